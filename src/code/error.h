@@ -2,6 +2,7 @@
 // the event-context prefix, and the reporter that shows, logs and aborts.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,18 +17,43 @@ struct ErrorSettings {
   bool abort = false;
 };
 void SetErrorSettings(const ErrorSettings& settings);
+const ErrorSettings& GetErrorSettings();
 
-// Records `message` at `position` of `code` as the compile/run error, unless
-// one is already recorded (only the first error of a pass counts).
+// Records `message` at the 1-based `position` of `code`'s source as the
+// compile or run-time error, with line, column and the line's text, unless
+// an error is already recorded (only the first error of a pass counts).
 void FormatCodeError(const CCode* code, int position, std::string_view message);
 bool CompileErrorFlag();
 void ClearCompileError();
 const std::string& RecordedMessage();
+// Replaces the recorded message (a script call prefixes its name).
+void SetRecordedMessage(std::string text);
 
 // Shows and logs `text`; a fatal report (or abort-on-errors) ends the game.
 void ReportError(const std::string& text, bool fatal);
 // Prefixes the current event (object, event, action) and reports.
 void ReportErrorInContext(const std::string& message, bool fatal);
+
+// The event being performed, as error messages name it.
+struct EventContext {
+  bool time_line = false;
+  int action_index = 0;        // counted from 0
+  int step = 0;                // the time-line moment
+  std::string time_line_name;  // for a time-line moment
+  std::string event_name;      // the event's display name, e.g. "Step Event"
+  std::string object_name;
+};
+// Fills the context and answers true while an event or time-line moment is
+// being performed. Without a provider, messages carry no context.
+using EventContextProvider = std::function<bool(EventContext& context)>;
+void SetEventContextProvider(EventContextProvider provider);
+
+// Called once by the first fatal report: the main loop ends the game with
+// the abort code.
+void SetAbortRequestHandler(std::function<void()> handler);
+// Told about every report that is not ignored (after the abort), with the
+// final text; for hosts that print errors themselves.
+void SetErrorObserver(std::function<void(const std::string& text, bool fatal)> observer);
 
 // State behind error_occurred and error_last.
 bool ErrorOccurred();
@@ -35,5 +61,8 @@ void SetErrorOccurred(bool value);
 const std::string& LastError();
 void SetLastError(std::string text);
 bool Aborting();
+
+// Back to the state at program start (tests, a fresh run).
+void ResetErrorState();
 
 }  // namespace lx

@@ -1,5 +1,7 @@
 #include "code/function_registry.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace lx {
@@ -9,18 +11,23 @@ std::vector<FunctionEntry>& Entries() {
   static std::vector<FunctionEntry> entries;
   return entries;
 }
+// Name -> first entry with that name; the compiler looks names up often.
+std::unordered_map<std::string, int>& Index() {
+  static std::unordered_map<std::string, int> index;
+  return index;
+}
 }  // namespace
 
 void RegisterFunction(std::string_view name, FunctionHandler handler, int argc) {
-  Entries().push_back({std::string(name.substr(0, 64)), handler, argc});
+  auto& e = Entries();
+  std::string key(name.substr(0, 64));
+  Index().emplace(key, static_cast<int>(e.size()));  // keeps an earlier entry
+  e.push_back({std::move(key), handler, argc});
 }
 
 int FindBuiltinFunction(std::string_view name) {
-  const auto& e = Entries();
-  for (size_t i = 0; i < e.size(); ++i) {
-    if (e[i].name == name) return static_cast<int>(i);
-  }
-  return -1;
+  auto it = Index().find(std::string(name));
+  return it == Index().end() ? -1 : it->second;
 }
 
 int FunctionArgumentCount(int id) {

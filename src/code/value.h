@@ -1,10 +1,10 @@
 // RValue: the one value type of the game language, a real or a string.
 //
 // Sixteen bytes: the real and the string share storage, so a real costs no
-// allocation. String text is immutable and reference-counted; copying a value
-// shares the text, and every change makes new text, so sharing is never
-// visible (copy on write). Reading the real part of a string gives 0 and the
-// text of a real gives "".
+// allocation. String text is reference-counted; copying a value shares the
+// text, and a change makes new text unless this value is its only user (copy
+// on write), so sharing is never visible. Reading the real part of a string
+// gives 0 and the text of a real gives "".
 #pragma once
 
 #include <cstddef>
@@ -23,9 +23,9 @@ class RValue {
   RValue() : real_(0.0), kind_(kReal) {}
   RValue(double d) : real_(d), kind_(kReal) {}  // NOLINT: values convert freely
   RValue(int i) : real_(i), kind_(kReal) {}     // NOLINT
-  RValue(std::string_view s) : str_(MakeText(s)), kind_(kString) {}  // NOLINT
-  RValue(const char* s) : RValue(std::string_view(s)) {}              // NOLINT
-  RValue(const std::string& s) : RValue(std::string_view(s)) {}       // NOLINT
+  RValue(std::string_view s) : str_(MakeText(s, s.size())), kind_(kString) {}  // NOLINT
+  RValue(const char* s) : RValue(std::string_view(s)) {}                       // NOLINT
+  RValue(const std::string& s) : RValue(std::string_view(s)) {}                // NOLINT
 
   RValue(const RValue& o) : kind_(o.kind_) {
     if (kind_ == kString) {
@@ -45,12 +45,13 @@ class RValue {
     }
   }
   RValue& operator=(const RValue& o) {
-    if (this != &o) {
-      if (o.kind_ == kString && o.str_) ++o.str_->refs;
+    if (o.kind_ == kReal) {
+      SetReal(o.real_);
+    } else if (this != &o) {
+      if (o.str_) ++o.str_->refs;
       Release();
-      kind_ = o.kind_;
-      if (kind_ == kString) str_ = o.str_;
-      else real_ = o.real_;
+      kind_ = kString;
+      str_ = o.str_;
     }
     return *this;
   }
@@ -83,12 +84,40 @@ class RValue {
   std::string str() const { return std::string(text()); }
 
   void SetReal(double d) {
-    Release();
-    kind_ = kReal;
+    if (kind_ == kString) {
+      Release();
+      kind_ = kReal;
+    }
     real_ = d;
   }
   void SetString(std::string_view s) {
-    Text* t = MakeText(s);
+    Text* t = MakeText(s, s.size());
+    Release();
+    kind_ = kString;
+    str_ = t;
+  }
+
+  // Appends to the text (a real counts as ""). When this value is the only
+  // user of its text and there is room, the text grows in place; otherwise it
+  // is copied into new text with spare room, so that repeated appends to one
+  // variable cost amortised linear time.
+  void Append(std::string_view s) {
+    if (s.empty()) {
+      if (kind_ == kReal) SetString({});
+      return;
+    }
+    if (kind_ == kString && str_ && str_->refs == 1 && str_->cap - str_->size >= s.size()) {
+      std::memcpy(str_->data + str_->size, s.data(), s.size());
+      str_->size += static_cast<uint32_t>(s.size());
+      str_->data[str_->size] = '\0';
+      return;
+    }
+    std::string_view old = text();
+    size_t need = old.size() + s.size();
+    Text* t = MakeText(old, need < 16 ? 16 : need + need / 2);
+    std::memcpy(t->data + t->size, s.data(), s.size());
+    t->size = static_cast<uint32_t>(need);
+    t->data[need] = '\0';
     Release();
     kind_ = kString;
     str_ = t;
@@ -101,15 +130,18 @@ class RValue {
   struct Text {
     uint32_t refs;
     uint32_t size;
+    uint32_t cap;  // room for this many characters (plus the terminating zero)
     char data[1];
   };
 
-  static Text* MakeText(std::string_view s) {
-    if (s.empty()) return nullptr;  // "" needs no storage
-    auto* t = static_cast<Text*>(::operator new(offsetof(Text, data) + s.size() + 1));
+  // New unshared text holding `s`, with room for `cap` characters.
+  static Text* MakeText(std::string_view s, size_t cap) {
+    if (cap == 0) return nullptr;  // "" needs no storage
+    auto* t = static_cast<Text*>(::operator new(offsetof(Text, data) + cap + 1));
     t->refs = 1;
     t->size = static_cast<uint32_t>(s.size());
-    std::memcpy(t->data, s.data(), s.size());
+    t->cap = static_cast<uint32_t>(cap);
+    if (!s.empty()) std::memcpy(t->data, s.data(), s.size());
     t->data[s.size()] = '\0';
     return t;
   }

@@ -1,16 +1,59 @@
 #include "runner/runner.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "platform/platform.h"
+#include "runner/code_runner.h"
+#include "runner/fused_game.h"
+#include "runner/run_stages.h"
+#include "runner/temp_folder.h"
 
 namespace lx {
 
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
 int Run(const RunOptions& options) {
-  if (options.game_file.empty() && options.exec_file.empty() && !options.has_eval) {
-    std::fputs(UsageText().c_str(), stderr);
-    return kExitUsage;
+  if (options.has_eval || !options.exec_file.empty()) return RunCodeMain(options);
+
+  std::vector<uint8_t> file;
+  bool readable = false;
+  if (!options.game_file.empty()) {
+    readable = ReadWholeFile(options.game_file, file);
+  } else {
+    // No game named: the game may be fused onto this program.
+    std::vector<uint8_t> self;
+    if (ReadWholeFile(platform::GetSystem().ExecutablePath(), self)) {
+      if (auto game = FindFusedGame(self)) {
+        file.assign(game->begin(), game->end());
+        readable = true;
+      }
+    }
+    if (!readable) {
+      std::fputs(UsageText().c_str(), stderr);
+      return kExitUsage;
+    }
   }
-  std::fputs("ludrix: running games is not built yet\n", stderr);
-  return kExitCannotStart;
+
+  TempFolder temp;
+  if (!temp.Create(TempFolderBases())) ShowRunMessage(kTempFolderFailed);
+
+  if (!readable) {
+    ShowRunMessage(kMessageCannotRead);
+    return kExitCannotStart;
+  }
+  GameRun run(options, temp);
+  return run.Play(std::move(file));
 }
 
 }  // namespace lx

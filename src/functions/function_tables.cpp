@@ -1,0 +1,35 @@
+#include "functions/function_tables.h"
+
+#include "code/constants.h"
+#include "code/language_variables.h"
+#include "functions/debug_functions.h"
+
+namespace lx {
+
+void RegisterAllFunctions() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterDebugFunctions();
+}
+
+void RegisterAllVariables() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The instance variables (x, y, ...) come first, then the global ones.
+  RegisterArgumentVariables();
+  // room ... secure_mode go here, in their order.
+  RegisterErrorVariables();
+}
+
+void InitialiseLanguage() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterAllVariables();
+  RegisterAllFunctions();
+  DefineBuiltinConstants();
+}
+
+}  // namespace lx
