@@ -2,7 +2,10 @@
 
 #include "code/constants.h"
 #include "code/language_variables.h"
+#include "functions/data_structures.h"
 #include "functions/debug_functions.h"
+#include "functions/math_functions.h"
+#include "functions/string_functions.h"
 
 namespace lx {
 
@@ -11,6 +14,9 @@ void RegisterAllFunctions() {
   if (done) return;
   done = true;
   RegisterDebugFunctions();
+  RegisterMathFunctions();
+  RegisterStringFunctions();
+  RegisterDataStructureFunctions();
 }
 
 void RegisterAllVariables() {
