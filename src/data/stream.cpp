@@ -106,7 +106,10 @@ size_t CStream::ReadBlockLength() {
 CStream CStream::ReadCompressed() {
   size_t n = ReadBlockLength();
   Inflater inflater(data_.data() + pos_, n);
-  std::vector<uint8_t> out(std::clamp<size_t>(n * 2, 64 * 1024, kMaxInflatedSize));
+  // Most of a game's data is already-compressed images, so the content is
+  // usually not much larger than the block; guessing close keeps the pages
+  // that are zeroed but never used few.
+  std::vector<uint8_t> out(std::clamp<size_t>(n + n / 4, 64 * 1024, kMaxInflatedSize));
   size_t total = 0;
   for (;;) {
     size_t produced = 0;
