@@ -115,7 +115,7 @@ RToken1 NextToken(const std::string& s, size_t& i) {
     if (i >= n) return {kTokEnd, "", static_cast<int32_t>(i + 1)};
     if (s[i] == '/' && i + 1 < n && s[i + 1] == '/') {
       while (i < n && s[i] != '\r' && s[i] != '\n') ++i;
-      ++i;  // the line break itself
+      if (i < n) ++i;  // the line break itself
       continue;
     }
     if (s[i] == '/' && i + 1 < n && s[i + 1] == '*') {

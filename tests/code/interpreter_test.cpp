@@ -1,0 +1,290 @@
+#include "code/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include "code/code.h"
+#include "code/world_access.h"
+#include "code_test_util.h"
+
+namespace lx {
+namespace {
+
+using testing::ErrorTail;
+using testing::RunText;
+using testing::VarText;
+
+// A function that counts its calls and returns its first argument.
+int g_calls = 0;
+void Echo(CInstance*, CInstance*, int argc, RValue& result, RValue* args) {
+  ++g_calls;
+  if (argc > 0) result = args[0];
+}
+void SetsNothing(CInstance*, CInstance*, int, RValue&, RValue*) {}
+
+class InterpreterTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::InitLanguageForTests();
+    static bool once = [] {
+      RegisterFunction("itest_echo", Echo, -1);
+      RegisterFunction("itest_nothing", SetsNothing, 0);
+      return true;
+    }();
+    (void)once;
+  }
+  void SetUp() override {
+    SetUninitialisedAreZero(false);
+    GlobalVariables().Clear();
+  }
+  void TearDown() override {
+    SetUninitialisedAreZero(false);
+    FreeScripts();
+    SetWorld(nullptr);
+  }
+
+  // Runs `source` and describes the named variables of the instance as
+  // "a=1 b='x'", or "ERROR <column>: <message>".
+  static std::string Outcome(const std::string& source, const std::string& names) {
+    CInstance inst(100000, 0);
+    testing::Ran r = RunText(source, &inst);
+    if (!r.ok) return "ERROR " + ErrorTail(r.error);
+    std::string out;
+    size_t p = 0;
+    while (p < names.size()) {
+      size_t e = names.find(' ', p);
+      if (e == std::string::npos) e = names.size();
+      std::string n = names.substr(p, e - p);
+      if (!out.empty()) out += " ";
+      out += n + "=" + VarText(inst, n);
+      p = e + 1;
+    }
+    return out;
+  }
+};
+
+TEST_F(InterpreterTest, OperatorsAndStatements) {
+  struct Case {
+    const char* source;
+    const char* names;
+    const char* outcome;
+  } cases[] = {
+      {"a = 0; if (0.5) a = 1", "a", "a=0"},
+      {"a = 0; if (0.51) a = 1 else a = 2", "a", "a=1"},
+      {"n = 0; h = 0.5; while (h) { n += 1; if (n == 3) h = 0.4 }", "n", "n=3"},
+      {"x = 'ab' + 'cd'; y = 3 * 'ab'; z = 0 * 'ab'; w = 2.5 * 'q'", "x y z w",
+       "x='abcd' y='ababab' z='' w='qq'"},
+      {"x = 'ab' * 3", "", "ERROR 12: Wrong type of arguments to *."},  // folded
+      {"a = 7; b = 2; x = a div b; y = -a div b; z = 7.5 mod b; w = -a mod 3", "x y z w",
+       "x=3 y=-3 z=1.5 w=-1"},
+      {"a = 2.5; b = 1; x = a | 0; y = b << 70; z = ~0; w = 3.5 & 7; v = 6 ^ 3", "x y z w v",
+       "x=2 y=0 z=-1 w=4 v=5"},
+      {"a = -1; x = a >> 63; y = 1 << -1; z = 4 >> -1", "x y z", "x=1 y=0 z=8"},
+      {"a = 'abc'; x = a < 'abd'; y = 'B' < 'a'; z = 'ab' == 'ab'; w = 'ab' < 'abc'", "x y z w",
+       "x=1 y=1 z=1 w=1"},
+      {"a = 1; x = a == '1'", "", "ERROR 14: Cannot compare arguments."},
+      {"a = 0.5; x = a && 1; y = 0.4 || a; z = a ^^ a; w = !a; v = !0.4", "x y z w v",
+       "x=1 y=1 z=0 w=0 v=1"},
+      {"a = 1; x = a / 0", "", "ERROR 14: Division by 0."},
+      {"a = 1; x = a mod 0", "", "ERROR 14: Modulo by 0."},
+      {"s = 'a'; s += 1", "s", "ERROR 10: Wrong type of arguments to +."},
+      {"a = 5; a -= 'x'", "", "ERROR 8: Wrong type of arguments to -."},
+      {"x = 3; x *= 2; x /= 4; x |= 4; x &= 5; x ^= 1", "x", "x=5"},
+      {"a[3] = 5; x = a; y = a[3]; z = a[2]", "x y z", "x=0 y=5 z=0"},
+      {"b[2,5] = 1; x = b[2,5]; y = b[2,4]", "x y", "x=1 y=0"},
+      {"b[2,5] = 1; x = b[1]", "", "ERROR 17: Unknown variable b or array index out of bounds"},
+      {"a[0] = 7; x = a; a[0,3] = 4; y = a[3]", "x y", "x=7 y=4"},
+      {"a[32000] = 1", "", "ERROR 1: Array index >= 32000"},
+      {"a[-1] = 1", "", "ERROR 1: Negative array index"},
+      {"a['x'] = 1", "", "ERROR 1: Wrong type of array index"},
+      {"a[0.5] = 1; a[1.5] = 2; x = a; y = a[2]", "x y", "x=1 y=2"},
+      {"x = y", "", "ERROR 5: Unknown variable y"},
+      {"x = noone.y", "", "ERROR 11: Unknown variable y"},
+      {"x = ('a').y[1]", "", "ERROR 11: Wrong type of variable index"},
+      {"argument_relative = 1", "", "ERROR 1: Cannot assign to the variable"},
+      {"switch (2) { case 1: a = 1; case 2: b = 1; case 3: c = 1; break; case 4: d = 1 }",
+       "a b c d", "a=<none> b=1 c=1 d=<none>"},
+      {"switch (5) { default: a = 1; case 5: b = 1 }", "a b", "a=1 b=1"},
+      {"switch ('x') { case 'X': a = 1; case 'x': b = 1 }", "a b", "a=<none> b=1"},
+      {"switch (1) { case '1': a = 1 }", "a", "a=<none>"},
+      {"switch (1) { case z: a = 1 }", "", "ERROR 19: Unknown variable z"},
+      {"i = 0; do { i += 1; if (i == 2) continue; if (i == 4) break } until i > 9", "i", "i=4"},
+      {"s = 0; for (i = 0; i < 10; i += 1) { if (i == 5) break; if (i mod 2) continue; "
+       "s += i }",
+       "s i", "s=6 i=5"},
+      {"n = 0; repeat 2.5 n += 1; repeat -3 n += 10", "n", "n=2"},
+      {"n = 0; repeat 5 { n += 1; if n == 3 break }", "n", "n=3"},
+      {"repeat 'x' a = 1", "", "ERROR 1: Repeat count must be a number"},
+      {"if ('x') a = 1", "", "ERROR 1: Expression expected"},
+      {"while ('x') a = 1", "", "ERROR 1: Boolean expression expected"},
+      {"do a = 1 until 'x'", "", "ERROR 1: Boolean expression expected"},
+      {"for (i = 0; 'x'; i += 1) a = 1", "", "ERROR 1: Expression expected"},
+      {"a = 1; break; a = 2", "a", "a=1"},  // ends the piece, not an error
+      {"a = 1; exit; a = 2", "a", "a=1"},
+      {"a = 1;;", "a", "a=1"},
+      {";", "", "ERROR 1: Statement expected."},
+      {"case 1: a = 1", "", "ERROR 1: Case statement only allowed inside switch statement."},
+      {"{ default: a = 1 }", "",
+       "ERROR 3: Default statement only allowed inside switch statement."},
+      {"with (local) a = 1", "", "ERROR 1: Cannot use local in with statement."},
+      {"with (global) a = 1", "", "ERROR 1: Cannot use global in with statement."},
+      {"with ('x') a = 1", "", "ERROR 1: Object id expected"},
+      {"with (noone) a = 1; b = 1", "a b", "a=<none> b=1"},
+      {"var i; i = 3; j = i; local.k = 4; m = local.k", "j m", "j=3 m=4"},
+      {"var i; j = i", "", "ERROR 12: Unknown variable i"},
+      {"var a; a[2] = 5; a[1] += 1; x = a[1] + a[2]", "x", "x=6"},
+      {"var a; a += 1", "", "ERROR 8: Unknown variable a"},
+      {"global.g = 4; global.g += 1; x = global.g", "x", "x=5"},
+      {"self.s = 1; x = self.s + id2", "", "ERROR 26: Unknown variable id2"},
+      {"x = itest_echo(4) + itest_echo(0 * 'a' == '')", "x", "x=5"},
+      {"x = 3; x = itest_nothing()", "x", "x=0"},
+      {"x = itest_echo(1, y)", "", "ERROR 19: Unknown variable y"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Outcome(c.source, c.names), c.outcome) << c.source;
+}
+
+TEST_F(InterpreterTest, BothLogicalOperandsAreAlwaysEvaluated) {
+  g_calls = 0;
+  EXPECT_EQ(Outcome("x = 0 && itest_echo(1); y = 1 || itest_echo(1)", "x y"), "x=0 y=1");
+  EXPECT_EQ(g_calls, 2);
+}
+
+TEST_F(InterpreterTest, UninitialisedVariablesReadAsZeroWhenTheSettingIsOn) {
+  SetUninitialisedAreZero(true);
+  EXPECT_EQ(Outcome("x = y + noone.z + q[4,5]; var l; w = l; n += 2", "x w n"), "x=0 w=0 n=2");
+  CInstance inst(100000, 0);
+  testing::Ran r = RunText("s += 'a'", &inst);
+  EXPECT_EQ(ErrorTail(r.error), "1: Wrong type of arguments to +.");
+  EXPECT_EQ(inst.variables.size(), 0u);  // nothing stored
+}
+
+TEST_F(InterpreterTest, ResultValueRules) {
+  CInstance inst(100000, 0);
+  testing::Compiled c = testing::CompileText("a = 1; itest_echo(5); a = 2");
+  RValue result("kept");
+  ASSERT_TRUE(ExecuteCode(&inst, &inst, c.code.get(), result));
+  EXPECT_EQ(result.real(), 5);  // the last call statement
+
+  testing::Compiled r = testing::CompileText("itest_echo(5); return 'x'; itest_echo(6)");
+  ASSERT_TRUE(ExecuteCode(&inst, &inst, r.code.get(), result));
+  EXPECT_EQ(result.text(), "x");
+
+  testing::Compiled none = testing::CompileText("a = 1");
+  result = RValue("kept");
+  ASSERT_TRUE(ExecuteCode(&inst, &inst, none.code.get(), result));
+  EXPECT_EQ(result.text(), "kept");
+
+  testing::Compiled e = testing::CompileText("a * 2 + 1", true);
+  ASSERT_TRUE(ExecuteCode(&inst, &inst, e.code.get(), result));
+  EXPECT_EQ(result.real(), 3);  // a is 1
+
+  testing::Compiled k = testing::CompileText("'const'", true);
+  ASSERT_TRUE(ExecuteCode(nullptr, nullptr, k.code.get(), result));  // instances unused
+  EXPECT_EQ(result.text(), "const");
+}
+
+TEST_F(InterpreterTest, EntryPointErrors) {
+  CInstance inst(100000, 0);
+  RValue result;
+  CCode never("a = 1", false);
+  EXPECT_FALSE(ExecuteCode(&inst, &inst, &never, result));
+  EXPECT_EQ(ErrorTail(RecordedMessage()), "1: Internal Error: Executing non-compiled code.");
+  testing::Compiled c = testing::CompileText("a = 1");
+  EXPECT_FALSE(ExecuteCode(nullptr, &inst, c.code.get(), result));
+  EXPECT_EQ(ErrorTail(RecordedMessage()), "1: Internal Error: Executing code for nil instance.");
+  testing::Compiled empty = testing::CompileText("");
+  EXPECT_TRUE(ExecuteCode(&inst, &inst, empty.code.get(), result));
+
+  testing::Compiled bad = testing::CompileText("x = y");
+  result = RValue(1);
+  EXPECT_FALSE(EvaluateCode(&inst, &inst, bad.code.get(), result));
+  EXPECT_EQ(result.text(), "ERROR");
+}
+
+TEST_F(InterpreterTest, WithVisitsInstancesAndSwapsSelfAndOther) {
+  CInstance me(100000, 0), a(100001, 1), b(100002, 1), c(100003, 2), gone(100004, 1);
+  gone.deleted = true;
+  ListWorld world;
+  world.instances = {&me, &a, &b, &gone, &c};
+  SetWorld(&world);
+  me.variables.Set(LookupVariable("tag"), 0, RValue("me"));
+
+  ASSERT_TRUE(RunText("with (1) { v = 7; o = other.tag }", &me).ok);
+  EXPECT_EQ(VarText(a, "v"), "7");
+  EXPECT_EQ(VarText(b, "o"), "'me'");
+  EXPECT_EQ(VarText(gone, "v"), "<none>");
+  EXPECT_EQ(VarText(c, "v"), "<none>");
+
+  // break stops visiting; the count is fixed before the first round.
+  ASSERT_TRUE(RunText("n = 0; with (all) { other.n += 1; if (other.n == 2) break }", &me).ok);
+  EXPECT_EQ(VarText(me, "n"), "2");
+
+  ASSERT_TRUE(RunText("with (100003) w = 1; with (100004) w = 2; with (5) w = 3", &me).ok);
+  EXPECT_EQ(VarText(c, "w"), "1");
+  EXPECT_EQ(VarText(gone, "w"), "<none>");
+
+  // In the single-instance forms break passes on, ending the loop around.
+  ASSERT_TRUE(RunText("k = 0; repeat 5 { k += 1; with (other) break }", &me).ok);
+  EXPECT_EQ(VarText(me, "k"), "1");
+  ASSERT_TRUE(RunText("k = 0; repeat 3 { with (self) continue; k += 1 }", &me).ok);
+  EXPECT_EQ(VarText(me, "k"), "3");
+
+  // The targets of a dot: read from the first instance, write to all.
+  ASSERT_TRUE(RunText("(1).tag = 'one'; r = (1).tag; s = (100002).tag", &me).ok);
+  EXPECT_EQ(VarText(a, "tag"), "'one'");
+  EXPECT_EQ(VarText(b, "tag"), "'one'");
+  EXPECT_EQ(VarText(me, "r"), "'one'");
+  EXPECT_EQ(VarText(me, "s"), "'one'");
+  // An error inside with ends everything and restores self.
+  testing::Ran r = RunText("with (1) { x = nothing_here }", &me);
+  EXPECT_EQ(ErrorTail(r.error), "16: Unknown variable nothing_here");
+}
+
+TEST_F(InterpreterTest, ScriptsArgumentsAndResults) {
+  SetScripts({
+      {true, "sum3", "return argument0 + argument1 + argument[2]"},
+      {true, "outer",
+       "a2 = argument2; inner(1, 2); b2 = argument2; b4 = argument4; c5 = argument5"},
+      {true, "inner", "argument4 = 'changed'; return argument0"},
+      {true, "lastcall", "x = 1; itest_echo('from call')"},
+      {true, "nothing", "x = 1"},
+      {true, "locals", "var i; i = 'script'; return i"},
+      {true, "fails", "x = 1\r\ny = missing"},
+      {true, "chain", "return fails()"},
+      {false, "", ""},
+      {true, "wide", "return argument[20] + argument[16]"},
+  });
+  ASSERT_TRUE(CompileScripts());
+  EXPECT_EQ(Outcome("x = sum3(1, 2, 3)", "x"), "x=6");
+  EXPECT_EQ(Outcome("outer(10, 20, 30, 40, 50)", "a2 b2 b4 c5"), "a2=30 b2=30 b4=50 c5=0");
+  EXPECT_EQ(Outcome("x = lastcall()", "x"), "x='from call'");
+  EXPECT_EQ(Outcome("x = nothing()", "x"), "x=0");
+  EXPECT_EQ(Outcome("var i; i = 'mine'; x = locals(); y = i", "x y"), "x='script' y='mine'");
+  EXPECT_EQ(Outcome("x = wide(7)", "x"), "x=14");
+  EXPECT_EQ(Outcome("argument0 = 5; x = sum3(1, 1, 1) + argument0", "x"), "x=8");
+
+  CInstance inst(100000, 0);
+  testing::Ran r = RunText("z = chain()", &inst);
+  EXPECT_EQ(r.error,
+            "In script chain:\rIn script fails:\rError in code at line 2:\r   \ny = missing"
+            "\r\rat position 6: Unknown variable missing");
+}
+
+TEST_F(InterpreterTest, RunawayRecursionFailsInsteadOfCrashing) {
+  SetScripts({{true, "forever", "return forever() + 1"}});
+  ASSERT_TRUE(CompileScripts());
+  CInstance inst(100000, 0);
+  testing::Ran r = RunText("x = forever()", &inst);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("Recursion too deep."), std::string::npos);
+  EXPECT_EQ(r.error.rfind("In script forever:", 0), 0u);
+}
+
+TEST_F(InterpreterTest, StringBuildingDoesNotChangeEarlierCopies) {
+  EXPECT_EQ(Outcome("s = ''; repeat 3 { t = s; s += 'ab' } u = t", "s u"), "s='ababab' u='abab'");
+  EXPECT_EQ(Outcome("var s; s = 'x'; g = s; s += s; a[1] = 'p'; b = a[1]; a[1] += 'q'", "g a b"),
+            "g='x' a=0 b='p'");
+  EXPECT_EQ(Outcome("a[1] = 'p'; a[1] += 'q'; b = a[1]", "b"), "b='pq'");
+}
+
+}  // namespace
+}  // namespace lx
