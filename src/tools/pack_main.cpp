@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "tools/pack_tool.h"
 
-int main() {
-  std::fputs("ludrix-pack: not built yet\n", stderr);
-  return 1;
-}
+int main(int argc, char** argv) { return lx::PackMain(argc, argv); }

@@ -1,0 +1,15 @@
+// Reading a project folder into a game: the packing half of ludrix-pack.
+// docs/project-format.md describes the folder.
+#pragma once
+
+#include "data/game_data.h"
+#include "data/game_file.h"
+#include "tools/project_files.h"
+
+namespace lx {
+
+// Fills `data` and the container options (everything but the program image)
+// from the project. Throws ProjectError for the first thing that is wrong.
+void ReadProject(const ProjectFiles& files, GameData& data, GameFileOptions& options);
+
+}  // namespace lx
