@@ -110,6 +110,7 @@ struct Loader {
   bool Load(std::vector<uint8_t> file) {
     if (file.size() < kContainerOffset + 4) return Fail(kMessageNotValid);
     CStream s(std::move(file));
+    s.set_max_block_size(options.max_block_size);
     s.Seek(kContainerOffset);
     if (s.ReadInt() != kContainerMagic) return Fail(kMessageNotValid);
     if (s.ReadInt() != kContainerVersion) return Fail(kMessageWrongVersion);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/game_data.h"
+#include "data/stream.h"
 
 namespace lx {
 
@@ -68,6 +69,9 @@ struct LoadOptions {
   std::string current_dir;
   // false: nothing is written to disk (for unpacking and checking).
   bool extract_files = true;
+  // The most any one compressed block may inflate to; a larger one fails the
+  // load as corrupted. Lower it to bound memory on untrusted input.
+  size_t max_block_size = CStream::kMaxInflatedSize;
   // Told before each section, with the percentage and text of the load stage.
   std::function<void(int percent, std::string_view text)> progress;
   // Called once the settings are read, before progress 0.

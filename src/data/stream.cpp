@@ -109,19 +109,24 @@ CStream CStream::ReadCompressed() {
   // Most of a game's data is already-compressed images, so the content is
   // usually not much larger than the block; guessing close keeps the pages
   // that are zeroed but never used few.
-  std::vector<uint8_t> out(std::clamp<size_t>(n + n / 4, 64 * 1024, kMaxInflatedSize));
+  // One byte beyond the limit tells a block that fits exactly from one that
+  // is too large.
+  const size_t capacity = max_block_ + 1;
+  std::vector<uint8_t> out(std::min<size_t>(std::max<size_t>(n + n / 4, 64 * 1024), capacity));
   size_t total = 0;
   for (;;) {
     size_t produced = 0;
     bool done = inflater.Fill(out.data() + total, out.size() - total, produced);
     total += produced;
+    if (total > max_block_) throw StreamReadError("Compressed block is too large");
     if (done) break;
-    if (out.size() >= kMaxInflatedSize) throw StreamReadError("Compressed block is too large");
-    out.resize(std::min(out.size() * 2, kMaxInflatedSize));
+    out.resize(std::min(out.size() * 2, capacity));
   }
   out.resize(total);
   pos_ += n;
-  return CStream(std::move(out));
+  CStream result(std::move(out));
+  result.max_block_ = max_block_;
+  return result;
 }
 
 void CStream::CheckCompressedCanHold(size_t size) const {
@@ -131,7 +136,7 @@ void CStream::CheckCompressedCanHold(size_t size) const {
   if (n < 0 || static_cast<size_t>(n) > remaining() - sizeof n) {
     throw StreamReadError("Read past the end of the data");
   }
-  if (size > kMaxInflatedSize ||
+  if (size > max_block_ ||
       static_cast<uint64_t>(size) > static_cast<uint64_t>(n) * kMaxInflateRatio + kInflateSlack) {
     throw StreamReadError("Compressed block is too small for its contents");
   }

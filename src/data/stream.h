@@ -4,6 +4,7 @@
 // StreamReadError before anything of the claimed size is allocated.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,14 +24,20 @@ class StreamReadError : public std::runtime_error {
 
 class CStream {
  public:
-  // The largest block one compressed record may inflate to: lengths in the
-  // format are signed 32-bit, so nothing larger can be addressed anyway.
+  // The largest block one compressed record may ever inflate to: lengths in
+  // the format are signed 32-bit, so nothing larger can be addressed anyway.
   static constexpr size_t kMaxInflatedSize = 0x7FFFFFFF;
   // Fixed so that written games are byte-for-byte reproducible.
   static constexpr int kCompressionLevel = 6;
 
   CStream() = default;
   explicit CStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+
+  // The most one compressed block may inflate to; larger blocks fail with
+  // the read error. Streams made by ReadCompressed inherit it. Lets callers
+  // that read untrusted data (a fuzzer) keep memory small.
+  size_t max_block_size() const { return max_block_; }
+  void set_max_block_size(size_t size) { max_block_ = std::min(size, kMaxInflatedSize); }
 
   // ---- Reading ----
   int32_t ReadInt();
@@ -92,6 +99,7 @@ class CStream {
 
   std::vector<uint8_t> data_;
   size_t pos_ = 0;
+  size_t max_block_ = kMaxInflatedSize;
 };
 
 }  // namespace lx

@@ -275,6 +275,16 @@ TEST_F(GameFileTest, TruncatedOrCorruptDataSaysCorrupted) {
   }
 }
 
+TEST_F(GameFileTest, BlocksBeyondTheCallersLimitSayCorrupted) {
+  std::vector<uint8_t> file = Container().Build(Body().Build());
+  LoadOptions options;
+  options.extract_files = false;
+  options.max_block_size = 64;  // the game data alone is larger
+  EXPECT_EQ(LoadGameFile(file, options, data_).message, kMessageCorrupted);
+  options.max_block_size = 1 << 20;
+  EXPECT_TRUE(LoadGameFile(file, options, data_).ok);
+}
+
 TEST_F(GameFileTest, FirstFileThatCannotBeWrittenFailsBeforeAnySection) {
   std::vector<uint8_t> file = Container().Build(Body().Build());
   for (std::string temp : {std::string(), temp_ / "missing/deeper"}) {

@@ -191,6 +191,33 @@ TEST(StreamDeathTest, HugeLengthsFailWithoutAllocating) {
 }
 #endif
 
+TEST(Stream, BlockSizeLimitIsExactAndInherited) {
+  std::vector<uint8_t> content(100000, 'z');
+  CStream inner;
+  inner.WriteCompressed(content.data(), content.size());
+  CStream outer;
+  outer.WriteCompressed(inner);
+  for (size_t limit : {content.size() - 1, content.size(), inner.size(), inner.size() - 1}) {
+    CStream s(outer.data());
+    s.set_max_block_size(limit);
+    if (limit < inner.size()) {
+      EXPECT_THROW(s.ReadCompressed(), StreamReadError) << limit;
+      continue;
+    }
+    CStream child = s.ReadCompressed();
+    EXPECT_EQ(child.max_block_size(), limit);
+    if (limit < content.size()) {
+      EXPECT_THROW(child.ReadCompressed(), StreamReadError) << limit;
+    } else {
+      EXPECT_EQ(child.ReadCompressed().size(), content.size());
+    }
+  }
+  CStream s(inner.data());
+  s.set_max_block_size(content.size() - 1);
+  std::vector<uint8_t> out(content.size());
+  EXPECT_THROW(s.ReadCompressedInto(out.data(), out.size()), StreamReadError);
+}
+
 TEST(Stream, WritesAtThePositionOverwriteAndPad) {
   CStream s;
   s.WriteInt(1);
