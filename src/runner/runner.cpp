@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "functions/data_structures.h"
+#include "functions/function_tables.h"
+#include "functions/random.h"
 #include "platform/platform.h"
 #include "runner/code_runner.h"
 #include "runner/fused_game.h"
@@ -45,6 +48,11 @@ int Run(const RunOptions& options) {
     }
   }
 
+  // Functions must be registered before loading: actions name theirs.
+  InitialiseLanguage();
+  FixRandomSeed(options.seed);
+  SeedRandomFromClock();
+
   TempFolder temp;
   if (!temp.Create(TempFolderBases())) ShowRunMessage(kTempFolderFailed);
 
@@ -53,7 +61,9 @@ int Run(const RunOptions& options) {
     return kExitCannotStart;
   }
   GameRun run(options, temp);
-  return run.Play(std::move(file));
+  int status = run.Play(std::move(file));
+  FreeAllDataStructures();
+  return status;
 }
 
 }  // namespace lx

@@ -1,0 +1,159 @@
+#include "runner/run_stages.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "code/constants.h"
+#include "code/error.h"
+#include "code/scripts.h"
+#include "code/variables.h"
+#include "data/game_data.h"
+#include "data/game_file.h"
+#include "platform/platform.h"
+#include "runner/temp_folder.h"
+
+namespace lx {
+
+void ShowRunMessage(const std::string& text) {
+  platform::MessageRequest request;
+  request.text = text;
+  request.caption = "Ludrix";
+  request.buttons = {platform::Button::Ok};
+  request.default_button = platform::Button::Ok;
+  platform::GetDialogs().ShowMessage(request);
+}
+
+DisplayMode DisplayModeFromSettings(const GameSettings& s) {
+  DisplayMode mode;
+  if (!s.set_resolution) return mode;
+  switch (s.colour_depth) {
+    case 1: mode.depth = 16; break;
+    case 2: mode.depth = 32; break;
+  }
+  static constexpr int kSizes[][2] = {{320, 240},  {640, 480},   {800, 600},
+                                      {1024, 768}, {1280, 1024}, {1600, 1200}};
+  if (s.resolution >= 1 && s.resolution <= 6) {
+    mode.width = kSizes[s.resolution - 1][0];
+    mode.height = kSizes[s.resolution - 1][1];
+  }
+  static constexpr int kRates[] = {60, 70, 85, 100, 120};
+  if (s.frequency >= 1 && s.frequency <= 5) mode.refresh = kRates[s.frequency - 1];
+  return mode;
+}
+
+GameRun::GameRun(const RunOptions& options, TempFolder& temp) : options_(options), temp_(temp) {}
+
+GameRun::~GameRun() = default;
+
+void GameRun::Progress(int percent, std::string_view text) {
+  if (on_progress) on_progress(percent, text);
+}
+
+bool GameRun::LoadStage(std::vector<uint8_t> file) {
+  LoadOptions load;
+  load.temp_folder = temp_.path();
+  load.progress = [this](int percent, std::string_view text) { Progress(percent, text); };
+  load.show_message = [](const std::string& text) { ShowRunMessage(text); };
+  LoadResult result = LoadGameFile(std::move(file), load, GetGameData());
+  remove_extracted_files_ = result.remove_extracted_files;
+  extracted_files_ = result.extracted_files;
+  if (!result.ok) ShowRunMessage(result.message);
+  return result.ok;
+}
+
+bool GameRun::CompileStage() {
+  GameData& game = GetGameData();
+  const GameSettings& settings = game.settings;
+
+  // Raising the priority needs privileges on Linux; without them it stays.
+  if (settings.priority == 1) platform::GetSystem().SetPriority(platform::Priority::AboveNormal);
+  if (settings.priority == 2) platform::GetSystem().SetPriority(platform::Priority::Highest);
+
+  // Game code reads these settings through narrow setters.
+  SetErrorSettings({settings.display_errors, settings.log_errors, settings.abort_on_errors});
+  SetUninitialisedAreZero(settings.uninitialised_are_0);
+
+  SetResourceNameFinder([](ResourceKind kind, std::string_view name) -> int {
+    GameData& g = GetGameData();
+    switch (kind) {
+      case ResourceKind::kObject: return g.objects.Find(name);
+      case ResourceKind::kSprite: return g.sprites.Find(name);
+      case ResourceKind::kSound: return g.sounds.Find(name);
+      case ResourceKind::kBackground: return g.backgrounds.Find(name);
+      case ResourceKind::kPath: return g.paths.Find(name);
+      case ResourceKind::kFont: return g.fonts.Find(name);
+      case ResourceKind::kTimeLine: return g.timelines.Find(name);
+      case ResourceKind::kScript: return g.scripts.Find(name);
+      case ResourceKind::kRoom: return g.rooms.Find(name);
+    }
+    return -1;
+  });
+  std::vector<ScriptSource> scripts(game.scripts.Count());
+  for (int i = 0; i < game.scripts.Count(); ++i) {
+    if (const CScript* s = game.scripts.Get(i)) {
+      scripts[i] = {true, game.scripts.Name(i), s->source};
+    }
+  }
+  SetScripts(scripts);
+
+  DefineBuiltinConstants();
+  std::vector<GameConstant> constants;
+  for (const auto& [name, value] : settings.constants) constants.push_back({name, value});
+  if (!DefineGameConstants(constants)) {
+    ShowRunMessage(kMessageConstants);
+    return false;
+  }
+
+  Progress(50, "Compiling time line actions");
+  Progress(60, "Compiling scripts");
+  if (!CompileScripts()) {
+    ShowRunMessage(kMessageScripts);
+    return false;
+  }
+  Progress(70, "Compiling object actions");
+  Progress(80, "Preparing sounds");
+  Progress(90, "Preparing graphics");
+  if (!PrepareGraphics()) return false;
+  Progress(100, "Ready");
+  return true;
+}
+
+bool GameRun::PrepareGraphics() {
+  // The display-mode change and the colour-depth question need a display
+  // backend; headless runs draw nothing and keep the mode.
+  (void)DisplayModeFromSettings(GetGameData().settings);
+  return true;
+}
+
+void GameRun::Cleanup() {
+  if (remove_extracted_files_) {
+    for (const auto& f : extracted_files_) {
+      std::error_code ec;
+      std::filesystem::remove(f, ec);
+    }
+  }
+}
+
+int GameRun::Play(std::vector<uint8_t> file) {
+  bool loaded = false;
+  try {
+    loaded = LoadStage(std::move(file));
+  } catch (const std::exception&) {
+    ShowRunMessage(std::string(kMessageCorrupted));
+  }
+  if (!loaded) return kExitCannotStart;
+
+  int status = kExitOk;
+  try {
+    if (!CompileStage()) return kExitCannotStart;
+    // The game itself joins here once the world and its main loop exist.
+    status = Aborting() ? kExitFatal : kExitOk;
+  } catch (const std::exception&) {
+    ShowRunMessage(kMessageUnexpected);
+    return kExitCannotStart;
+  }
+  Cleanup();
+  return status;
+}
+
+}  // namespace lx
