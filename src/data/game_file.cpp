@@ -108,10 +108,11 @@ struct Loader {
   }
 
   bool Load(std::vector<uint8_t> file) {
-    if (file.size() < kContainerOffset + 4) return Fail(kMessageNotValid);
+    const size_t offset = options.container_offset;
+    if (file.size() < 4 || file.size() - 4 < offset) return Fail(kMessageNotValid);
     CStream s(std::move(file));
     s.set_max_block_size(options.max_block_size);
-    s.Seek(kContainerOffset);
+    s.Seek(offset);
     if (s.ReadInt() != kContainerMagic) return Fail(kMessageNotValid);
     if (s.ReadInt() != kContainerVersion) return Fail(kMessageWrongVersion);
     bool remove = s.ReadBool();
@@ -315,7 +316,7 @@ void WriteGameBody(const GameData& data, CStream& s) {
 }
 
 std::vector<uint8_t> WrapGameBody(const CStream& body, const GameFileOptions& o) {
-  if (o.prefix.size() > kContainerOffset) {
+  if (o.prefix.size() > o.container_offset) {
     throw std::invalid_argument("Program image is longer than the container offset");
   }
   if (o.filler_count_a < 0 || o.filler_count_b < 0) {
@@ -342,7 +343,7 @@ std::vector<uint8_t> WrapGameBody(const CStream& body, const GameFileOptions& o)
 
   CStream out;
   out.WriteBytes(o.prefix.data(), o.prefix.size());
-  out.Seek(kContainerOffset);
+  out.Seek(o.container_offset);
   out.WriteInt(kContainerMagic);
   out.WriteInt(kContainerVersion);
   out.WriteBool(o.remove_extracted_files);

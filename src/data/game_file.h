@@ -69,6 +69,9 @@ struct LoadOptions {
   std::string current_dir;
   // false: nothing is written to disk (for unpacking and checking).
   bool extract_files = true;
+  // Where the container starts: games have it at the fixed offset; a bare
+  // container (0) spares the fuzzer half a megabyte of zeros per input.
+  size_t container_offset = kContainerOffset;
   // The most any one compressed block may inflate to; a larger one fails the
   // load as corrupted. Lower it to bound memory on untrusted input.
   size_t max_block_size = CStream::kMaxInflatedSize;
@@ -107,6 +110,8 @@ bool IsSafeFileName(std::string_view name);
 struct GameFileOptions {
   // The runner's program image; padded with zeros up to the container offset.
   std::vector<uint8_t> prefix;
+  // Where the container starts (see LoadOptions).
+  size_t container_offset = kContainerOffset;
   bool remove_extracted_files = true;
   bool overwrite_files = false;
   // Not 0: extract into the temporary folder; 0: the current directory.
