@@ -7,11 +7,14 @@
 
 namespace lx {
 
+namespace error_detail {
+bool g_compile_error = false;
+}  // namespace error_detail
+
 namespace {
 
 struct ErrorState {
   ErrorSettings settings;
-  bool flag = false;
   std::string recorded;
   bool occurred = false;
   std::string last;
@@ -43,8 +46,8 @@ const ErrorSettings& GetErrorSettings() { return State().settings; }
 
 void FormatCodeError(const CCode* code, int position, std::string_view message) {
   ErrorState& s = State();
-  if (s.flag) return;
-  s.flag = true;
+  if (error_detail::g_compile_error) return;
+  error_detail::g_compile_error = true;
   s.recorded.clear();
   if (!code) {
     s.recorded = std::string(message);
@@ -86,8 +89,6 @@ void FormatCodeError(const CCode* code, int position, std::string_view message) 
   out += message;
 }
 
-bool CompileErrorFlag() { return State().flag; }
-void ClearCompileError() { State().flag = false; }
 const std::string& RecordedMessage() { return State().recorded; }
 void SetRecordedMessage(std::string text) { State().recorded = std::move(text); }
 
@@ -157,7 +158,7 @@ bool Aborting() { return State().aborting; }
 
 void ResetErrorState() {
   ErrorState& s = State();
-  s.flag = false;
+  error_detail::g_compile_error = false;
   s.recorded.clear();
   s.occurred = false;
   s.last.clear();

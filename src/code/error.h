@@ -23,8 +23,12 @@ const ErrorSettings& GetErrorSettings();
 // compile or run-time error, with line, column and the line's text, unless
 // an error is already recorded (only the first error of a pass counts).
 void FormatCodeError(const CCode* code, int position, std::string_view message);
-bool CompileErrorFlag();
-void ClearCompileError();
+namespace error_detail {
+extern bool g_compile_error;
+}  // namespace error_detail
+inline bool CompileErrorFlag() { return error_detail::g_compile_error; }
+// Every compilation pass and execution starts with this.
+inline void ClearCompileError() { error_detail::g_compile_error = false; }
 const std::string& RecordedMessage();
 // Replaces the recorded message (a script call prefixes its name).
 void SetRecordedMessage(std::string text);

@@ -44,6 +44,137 @@ bool ReadFailed(const XNode* n, Frame& f, int id, int index, RValue& out) {
   return Fail(n, f, m);
 }
 
+// ---- The numeric fast path -------------------------------------------------
+
+bool NumConst(const XNode* n, Frame&, double& out) {
+  out = n->value.real();
+  return true;
+}
+
+bool NumLocal(const XNode* n, Frame& f, double& out) {
+  const LocalSlot& s = f.locals[n->slot];
+  if (!s.set || !s.var.value.is_real()) return false;
+  out = s.var.value.real();
+  return true;
+}
+
+bool NumArgument(const XNode* n, Frame&, double& out);
+
+[[gnu::always_inline]] inline bool Num(const XNode* c, Frame& f, double& out) {
+  const XNum m = c->num;
+  if (m == NumConst) {
+    out = c->value.real();
+    return true;
+  }
+  if (m == NumLocal) {
+    const LocalSlot& s = f.locals[c->slot];
+    if (!s.set || !s.var.value.is_real()) return false;
+    out = s.var.value.real();
+    return true;
+  }
+  if (m == NumArgument) {
+    const RValue& v = g_arguments[c->slot];
+    if (!v.is_real()) return false;
+    out = v.real();
+    return true;
+  }
+  return m(c, f, out);
+}
+
+[[gnu::always_inline]] inline bool NumReal(const RValue* v, double& out) {
+  if (!v || !v->is_real()) return false;
+  out = v->real();
+  return true;
+}
+
+template <bool kOther>
+bool NumInstanceUser(const XNode* n, Frame& f, double& out) {
+  CInstance* inst = kOther ? f.other : f.self;
+  const RVariable* v = inst->variables.Find(n->op, n->hint);
+  return v && NumReal(&v->value, out);
+}
+
+bool NumGlobal(const XNode* n, Frame& f, double& out) {
+  (void)f;
+  const RVariable* v = GlobalVariables().Find(n->op, n->hint);
+  return v && NumReal(&v->value, out);
+}
+
+bool NumArgument(const XNode* n, Frame&, double& out) {
+  return NumReal(&g_arguments[n->slot], out);
+}
+
+template <bool kOther>
+bool NumInstanceBuiltin(const XNode* n, Frame& f, double& out) {
+  const BuiltinVariable* b = n->builtin;
+  RValue v;
+  return b && b->get && b->get(kOther ? f.other : f.self, 0, v) && NumReal(&v, out);
+}
+
+// A checked index from the numeric path.
+[[gnu::always_inline]] inline bool NumIndex(const XNode* k, Frame& f, int& out) {
+  double d;
+  if (!Num(k, f, d)) return false;
+  const int64_t i = NearestEvenInt64(d);
+  if (i < 0 || i >= kArrayDimension) return false;
+  out = static_cast<int>(i);
+  return true;
+}
+
+bool NumCombinedIndex(const XNode* n, Frame& f, int& index) {
+  if (!NumIndex(n->b, f, index)) return false;
+  if (!n->c) return true;
+  int second;
+  if (!NumIndex(n->c, f, second)) return false;
+  index = index * kArrayDimension + second;
+  return true;
+}
+
+bool NumIndexedLocal(const XNode* n, Frame& f, double& out) {
+  int index;
+  if (!NumCombinedIndex(n, f, index)) return false;
+  const LocalSlot& s = f.locals[n->slot];
+  return s.set && NumReal(ElementOf(s.var, index), out);
+}
+
+template <bool kGlobal>
+bool NumIndexedList(const XNode* n, Frame& f, double& out) {
+  int index;
+  if (!NumCombinedIndex(n, f, index)) return false;
+  CVariableList& list = kGlobal ? GlobalVariables() : f.self->variables;
+  const RVariable* v = list.Find(n->op, n->hint);
+  return v && NumReal(ElementOf(*v, index), out);
+}
+
+template <int Op>
+bool NumUnary(const XNode* n, Frame& f, double& out) {
+  double v;
+  if (!Num(n->a, f, v)) return false;
+  out = RealUnary<Op>(v);
+  return true;
+}
+
+template <int Op>
+bool NumBinary(const XNode* n, Frame& f, double& out) {
+  double l, r;
+  return Num(n->a, f, l) && Num(n->b, f, r) && RealBinary<Op>(l, r, out);
+}
+
+// The eval of an operator node that has a numeric path: that first, and the
+// general path when it declines.
+bool EvalTryNum(const XNode* n, Frame& f, RValue& out) {
+  double d;
+  if (n->num(n, f, d)) {
+    out.SetReal(d);
+    return true;
+  }
+  return n->slow(n, f, out);
+}
+
+bool EvalConst(const XNode* n, Frame& f, RValue& out);
+bool EvalLocal(const XNode* n, Frame& f, RValue& out);
+inline const RValue* Fetch(const XNode* c, Frame& f, RValue& tmp);
+
 // ---- Variable access by target --------------------------------------------
 
 LocalSlot* LocalById(Frame& f, int id) {
@@ -115,22 +246,29 @@ bool WriteVar(Frame& f, int target, int slot, int id, int index, const RValue& v
   }
 }
 
+// One index of a variable node, checked: 0 to 31999.
+[[gnu::always_inline]] inline bool IndexValue(const XNode* n, const XNode* k, Frame& f, int& out) {
+  if (k->num && NumIndex(k, f, out)) return true;
+  RValue tmp;
+  const RValue* v = Fetch(k, f, tmp);
+  if (!v) return false;
+  if (v->is_string()) return Fail(n, f, "Wrong type of array index");
+  const int64_t i = NearestEvenInt64(v->real());
+  if (i < 0) return Fail(n, f, "Negative array index");
+  if (i >= kArrayDimension) return Fail(n, f, "Array index >= 32000");
+  out = static_cast<int>(i);
+  return true;
+}
+
 // The combined index of a variable node's index children (b, c).
-bool ComputeIndex(const XNode* n, Frame& f, int& index) {
+[[gnu::always_inline]] inline bool ComputeIndex(const XNode* n, Frame& f, int& index) {
   index = 0;
   if (!n->b) return true;
-  int parts[2] = {0, 0};
-  const XNode* kids[2] = {n->b, n->c};
-  for (int k = 0; k < 2 && kids[k]; ++k) {
-    RValue v;
-    if (!kids[k]->eval(kids[k], f, v)) return false;
-    if (v.is_string()) return Fail(n, f, "Wrong type of array index");
-    int64_t i = NearestEvenInt64(v.real());
-    if (i < 0) return Fail(n, f, "Negative array index");
-    if (i >= kArrayDimension) return Fail(n, f, "Array index >= 32000");
-    parts[k] = static_cast<int>(i);
-  }
-  index = n->c ? parts[0] * kArrayDimension + parts[1] : parts[0];
+  if (!IndexValue(n, n->b, f, index)) return false;
+  if (!n->c) return true;
+  int second;
+  if (!IndexValue(n, n->c, f, second)) return false;
+  index = index * kArrayDimension + second;
   return true;
 }
 
@@ -167,6 +305,36 @@ bool EvalLocal(const XNode* n, Frame& f, RValue& out) {
   return true;
 }
 
+// Evaluates `c` into `out`, reading constants and locals without a call.
+[[gnu::always_inline]] inline bool EvalInline(const XNode* c, Frame& f, RValue& out) {
+  const XEval e = c->eval;
+  if (e == EvalConst) {
+    out = c->value;
+    return true;
+  }
+  if (e == EvalLocal) {
+    const LocalSlot& s = f.locals[c->slot];
+    if (s.set) {
+      out = s.var.value;
+      return true;
+    }
+  }
+  return e(c, f, out);
+}
+
+// The value of `c`: a constant or a local in place, anything else evaluated
+// into `tmp`; nullptr after an error. The pointer is used at once, before
+// anything else runs.
+[[gnu::always_inline]] inline const RValue* Fetch(const XNode* c, Frame& f, RValue& tmp) {
+  const XEval e = c->eval;
+  if (e == EvalConst) return &c->value;
+  if (e == EvalLocal) {
+    const LocalSlot& s = f.locals[c->slot];
+    if (s.set) return &s.var.value;
+  }
+  return e(c, f, tmp) ? &tmp : nullptr;
+}
+
 template <bool kOther>
 bool EvalInstanceUser(const XNode* n, Frame& f, RValue& out) {
   CInstance* inst = kOther ? f.other : f.self;
@@ -181,6 +349,20 @@ bool EvalInstanceBuiltin(const XNode* n, Frame& f, RValue& out) {
   const BuiltinVariable* b = n->builtin;
   if (b && b->get && b->get(kOther ? f.other : f.self, 0, out)) return true;
   return ReadFailed(n, f, n->op, 0, out);
+}
+
+// argument0 .. argument15 (slot: the number) and argument[i] read the
+// argument values straight away; their getters would do the same.
+bool EvalArgument(const XNode* n, Frame&, RValue& out) {
+  out = g_arguments[n->slot];
+  return true;
+}
+
+bool EvalArgumentArray(const XNode* n, Frame& f, RValue& out) {
+  int index;
+  if (!ComputeIndex(n, f, index)) return false;
+  out = g_arguments[index >= 0 && index < kMaxArguments ? index : 0];
+  return true;
 }
 
 bool EvalGlobal(const XNode* n, Frame& f, RValue& out) {
@@ -225,15 +407,15 @@ bool EvalCall(const XNode* n, Frame& f, RValue& out) {
   RValue* args = block.args;
   const int argc = static_cast<int>(n->kids.size());
   for (int i = 0; i < argc; ++i) {
-    const XNode* k = n->kids[i];
-    if (!k->eval(k, f, args[i])) return false;
+    if (!EvalInline(n->kids[i], f, args[i])) return false;
   }
   out.SetReal(0);
   if (n->handler) {
+    block.used = argc;
     n->handler(f.self, f.other, argc, out, args);
     return true;
   }
-  if (CallScriptWithBlock(n->op - kFirstScriptId, f.self, f.other, out, args)) return true;
+  if (CallScriptWithBlock(n->op - kFirstScriptId, f.self, f.other, out, block, argc)) return true;
   // A script that no longer exists fails without a message of its own.
   if (!CompileErrorFlag()) Fail(n, f, "Trying to execute non-existing script.");
   return false;
@@ -241,26 +423,55 @@ bool EvalCall(const XNode* n, Frame& f, RValue& out) {
 
 template <int Op>
 bool EvalUnary(const XNode* n, Frame& f, RValue& out) {
-  if (!n->a->eval(n->a, f, out)) return false;
+  if (!EvalInline(n->a, f, out)) return false;
   if (const char* e = UnaryOp<Op>(out)) return Fail(n, f, e);
   return true;
 }
 
+// The left operand goes into `out`, then the right one is evaluated.
 template <int Op>
 bool EvalBinary(const XNode* n, Frame& f, RValue& out) {
-  if (!n->a->eval(n->a, f, out)) return false;
-  RValue r;
-  if (!n->b->eval(n->b, f, r)) return false;
-  if (const char* e = BinaryOp<Op>(out, r)) return Fail(n, f, e);
+  if (!EvalInline(n->a, f, out)) return false;
+  RValue tmp;
+  const RValue* r = Fetch(n->b, f, tmp);
+  if (!r) return false;
+  if (const char* e = BinaryOp<Op>(out, *r)) return Fail(n, f, e);
   return true;
 }
 
-// The right operand is a constant.
+// Conditions made of comparisons and logical operators skip the value.
 template <int Op>
-bool EvalBinaryConst(const XNode* n, Frame& f, RValue& out) {
-  if (!n->a->eval(n->a, f, out)) return false;
-  if (const char* e = BinaryOp<Op>(out, n->b->value)) return Fail(n, f, e);
-  return true;
+int TestBinary(const XNode* n, Frame& f) {
+  RValue l;
+  if (!EvalInline(n->a, f, l)) return -1;
+  RValue tmp;
+  const RValue* r = Fetch(n->b, f, tmp);
+  if (!r) return -1;
+  if (const char* e = BinaryOp<Op>(l, *r)) return Fail(n, f, e), -1;
+  return l.real() != 0;
+}
+
+int TestNot(const XNode* n, Frame& f) {
+  RValue v;
+  if (!EvalInline(n->a, f, v)) return -1;
+  if (const char* e = UnaryOp<kTokNot>(v)) return Fail(n, f, e), -1;
+  return v.real() != 0;
+}
+
+// The truth of a condition: 1 or 0, -1 after an error, -2 for a string.
+// `if` wants more than 0.5; the loops take 0.5 itself as true.
+template <bool kAboveHalf>
+[[gnu::always_inline]] inline int Truth(const XNode* c, Frame& f) {
+  if (c->num) {
+    double d;
+    if (Num(c, f, d)) return kAboveHalf ? d > 0.5 : d >= 0.5;
+  }
+  if (c->test) return c->test(c, f);
+  RValue tmp;
+  const RValue* v = Fetch(c, f, tmp);
+  if (!v) return -1;
+  if (v->is_string()) return -2;
+  return kAboveHalf ? v->real() > 0.5 : v->real() >= 0.5;
 }
 
 // ---- Assignment ----------------------------------------------------------------
@@ -280,9 +491,23 @@ const char* Combine(RValue& cur, RValue& value) {
 // Node a: the variable; node b: the value.
 template <int Op>
 int ExecAssignLocal(const XNode* n, Frame& f) {
-  RValue v;
-  if (!n->b->eval(n->b, f, v)) return kCompletionError;
   LocalSlot& s = f.locals[n->a->slot];
+  double d;
+  if (n->b->num && Num(n->b, f, d)) {
+    if constexpr (Op == 0) {
+      s.var.value.SetReal(d);
+      s.set = true;
+      return kCompletionNormal;
+    } else {
+      double r;
+      if (s.set && s.var.value.is_real() && RealBinary<Op>(s.var.value.real(), d, r)) {
+        s.var.value.SetReal(r);
+        return kCompletionNormal;
+      }
+    }
+  }
+  RValue v;
+  if (!EvalInline(n->b, f, v)) return kCompletionError;
   if (Op != 0 && !s.set) {
     RValue zero;
     if (!ReadFailed(n->a, f, n->a->op, 0, zero)) return kCompletionError;
@@ -293,10 +518,28 @@ int ExecAssignLocal(const XNode* n, Frame& f) {
   return kCompletionNormal;
 }
 
+// A local set from a constant, like the step of a for loop.
+template <int Op>
+int ExecAssignLocalConst(const XNode* n, Frame& f) {
+  LocalSlot& s = f.locals[n->a->slot];
+  if (Op != 0 && !s.set) {
+    RValue zero;
+    if (!ReadFailed(n->a, f, n->a->op, 0, zero)) return kCompletionError;
+    s.var.value = zero;
+  }
+  if constexpr (Op == 0) {
+    s.var.value = n->b->value;
+  } else if (const char* e = BinaryOp<Op>(s.var.value, n->b->value)) {
+    return FailCode(n, f, e);
+  }
+  s.set = true;
+  return kCompletionNormal;
+}
+
 template <int Op, bool kGlobal>
 int ExecAssignList(const XNode* n, Frame& f) {
   RValue v;
-  if (!n->b->eval(n->b, f, v)) return kCompletionError;
+  if (!EvalInline(n->b, f, v)) return kCompletionError;
   CVariableList& list = kGlobal ? GlobalVariables() : f.self->variables;
   const XNode* var = n->a;
   RVariable* target;
@@ -323,7 +566,7 @@ int ExecAssignElement(const XNode* n, Frame& f) {
   int index;
   if (!ComputeIndex(var, f, index)) return kCompletionError;
   RValue v;
-  if (!n->b->eval(n->b, f, v)) return kCompletionError;
+  if (!EvalInline(n->b, f, v)) return kCompletionError;
   LocalSlot* slot = nullptr;
   CVariableList* list = nullptr;
   RVariable* found;
@@ -368,7 +611,7 @@ int ExecAssign(const XNode* n, Frame& f) {
   int target, index;
   if (!Address(var, f, target, index)) return kCompletionError;
   RValue v;
-  if (!n->b->eval(n->b, f, v)) return kCompletionError;
+  if (!EvalInline(n->b, f, v)) return kCompletionError;
   if constexpr (Op != 0) {
     RValue cur;
     if (!ReadVar(f, target, var->slot, var->op, index, cur) &&
@@ -400,20 +643,24 @@ int ExecCallStatement(const XNode* n, Frame& f) {
 int ExecNotStatement(const XNode* n, Frame& f) { return FailCode(n, f, "Statement expected."); }
 
 int ExecIf(const XNode* n, Frame& f) {
-  RValue c;
-  if (!n->a->eval(n->a, f, c)) return kCompletionError;
-  if (c.is_string()) return FailCode(n, f, "Expression expected");
-  if (c.real() > 0.5) return n->b->exec(n->b, f);
-  if (n->c) return n->c->exec(n->c, f);
-  return kCompletionNormal;
+  switch (Truth<true>(n->a, f)) {
+    case 1:
+      return n->b->exec(n->b, f);
+    case 0:
+      return n->c ? n->c->exec(n->c, f) : kCompletionNormal;
+    case -2:
+      return FailCode(n, f, "Expression expected");
+    default:
+      return kCompletionError;
+  }
 }
 
 int ExecWhile(const XNode* n, Frame& f) {
   for (;;) {
-    RValue c;
-    if (!n->a->eval(n->a, f, c)) return kCompletionError;
-    if (c.is_string()) return FailCode(n, f, "Boolean expression expected");
-    if (c.real() < 0.5) return kCompletionNormal;
+    int t = Truth<false>(n->a, f);
+    if (t == 0) return kCompletionNormal;
+    if (t == -2) return FailCode(n, f, "Boolean expression expected");
+    if (t < 0) return kCompletionError;
     int r = n->b->exec(n->b, f);
     if (r == kCompletionNormal || r == kCompletionContinue) continue;
     return r == kCompletionBreak ? kCompletionNormal : r;
@@ -425,10 +672,10 @@ int ExecDo(const XNode* n, Frame& f) {
     int r = n->a->exec(n->a, f);
     if (r == kCompletionBreak) return kCompletionNormal;
     if (r != kCompletionNormal && r != kCompletionContinue) return r;
-    RValue c;
-    if (!n->b->eval(n->b, f, c)) return kCompletionError;
-    if (c.is_string()) return FailCode(n, f, "Boolean expression expected");
-    if (c.real() >= 0.5) return kCompletionNormal;
+    int t = Truth<false>(n->b, f);
+    if (t == 1) return kCompletionNormal;
+    if (t == -2) return FailCode(n, f, "Boolean expression expected");
+    if (t < 0) return kCompletionError;
   }
 }
 
@@ -436,10 +683,10 @@ int ExecDo(const XNode* n, Frame& f) {
 int ExecFor(const XNode* n, Frame& f) {
   if (int r = n->a->exec(n->a, f)) return r;
   for (;;) {
-    RValue c;
-    if (!n->b->eval(n->b, f, c)) return kCompletionError;
-    if (c.is_string()) return FailCode(n, f, "Expression expected");
-    if (c.real() < 0.5) return kCompletionNormal;
+    int t = Truth<false>(n->b, f);
+    if (t == 0) return kCompletionNormal;
+    if (t == -2) return FailCode(n, f, "Expression expected");
+    if (t < 0) return kCompletionError;
     int r = n->d->exec(n->d, f);
     if (r == kCompletionBreak) return kCompletionNormal;
     if (r != kCompletionNormal && r != kCompletionContinue) return r;
@@ -575,17 +822,71 @@ XEval UnaryFor(int op) {
   }
 }
 
-#define LX_BINARY_OPS(X)                                                                     \
-  X(kTokAssign)                                                                              \
-  X(kTokAnd) X(kTokOr) X(kTokLess) X(kTokLessEqual) X(kTokEqual) X(kTokNotEqual)             \
-      X(kTokGreaterEqual) X(kTokGreater) X(kTokPlus) X(kTokMinus) X(kTokTimes) X(kTokDivide) \
-          X(kTokDiv) X(kTokMod) X(kTokXor) X(kTokBitOr) X(kTokBitAnd) X(kTokBitXor)          \
-              X(kTokShiftLeft) X(kTokShiftRight)
+#define LX_BINARY_OPS(X)                                                                       \
+  X(kTokAssign)                                                                                \
+  X(kTokAnd)                                                                                   \
+  X(kTokOr) X(kTokLess) X(kTokLessEqual) X(kTokEqual) X(kTokNotEqual) X(kTokGreaterEqual)      \
+      X(kTokGreater) X(kTokPlus) X(kTokMinus) X(kTokTimes) X(kTokDivide) X(kTokDiv) X(kTokMod) \
+          X(kTokXor) X(kTokBitOr) X(kTokBitAnd) X(kTokBitXor) X(kTokShiftLeft) X(kTokShiftRight)
 
-XEval BinaryFor(int op, bool constant_right) {
+XEval BinaryFor(int op) {
 #define LX_CASE(OP) \
   case OP:          \
-    return constant_right ? EvalBinaryConst<OP> : EvalBinary<OP>;
+    return EvalBinary<OP>;
+  switch (op) {
+    LX_BINARY_OPS(LX_CASE)
+    default:
+      return nullptr;
+  }
+#undef LX_CASE
+}
+
+XTest TestFor(int op) {
+  switch (op) {
+    case kTokAssign:
+      return TestBinary<kTokAssign>;
+    case kTokAnd:
+      return TestBinary<kTokAnd>;
+    case kTokOr:
+      return TestBinary<kTokOr>;
+    case kTokXor:
+      return TestBinary<kTokXor>;
+    case kTokLess:
+      return TestBinary<kTokLess>;
+    case kTokLessEqual:
+      return TestBinary<kTokLessEqual>;
+    case kTokEqual:
+      return TestBinary<kTokEqual>;
+    case kTokNotEqual:
+      return TestBinary<kTokNotEqual>;
+    case kTokGreaterEqual:
+      return TestBinary<kTokGreaterEqual>;
+    case kTokGreater:
+      return TestBinary<kTokGreater>;
+    default:
+      return nullptr;
+  }
+}
+
+XNum NumUnaryFor(int op) {
+  switch (op) {
+    case kTokNot:
+      return NumUnary<kTokNot>;
+    case kTokMinus:
+      return NumUnary<kTokMinus>;
+    case kTokPlus:
+      return NumUnary<kTokPlus>;
+    case kTokBitNot:
+      return NumUnary<kTokBitNot>;
+    default:
+      return nullptr;
+  }
+}
+
+XNum NumBinaryFor(int op) {
+#define LX_CASE(OP) \
+  case OP:          \
+    return NumBinary<OP>;
   switch (op) {
     LX_BINARY_OPS(LX_CASE)
     default:
@@ -616,11 +917,22 @@ int CombineOperator(int assign_op) {
   }
 }
 
-enum class AssignForm { kLocal, kSelf, kGlobal, kLocalElement, kSelfElement, kGlobalElement, kAny };
+enum class AssignForm {
+  kLocalConst,
+  kLocal,
+  kSelf,
+  kGlobal,
+  kLocalElement,
+  kSelfElement,
+  kGlobalElement,
+  kAny
+};
 
 template <int Op>
 XExec AssignFunction(AssignForm form) {
   switch (form) {
+    case AssignForm::kLocalConst:
+      return ExecAssignLocalConst<Op>;
     case AssignForm::kLocal:
       return ExecAssignLocal<Op>;
     case AssignForm::kSelf:
@@ -671,6 +983,7 @@ class Builder {
       case kNodeConstant:
         n->value = t.value;
         n->eval = EvalConst;
+        if (t.value.is_real()) n->num = NumConst;
         break;
       case kNodeCall:
         for (const RToken& c : t.children) n->kids.push_back(Expr(c));
@@ -698,11 +1011,15 @@ class Builder {
       case kNodeUnary:
         n->a = Expr(t.children[0]);
         if (XEval e = UnaryFor(t.op)) n->eval = e;
+        if (t.op == kTokNot) n->test = TestNot;
+        if (n->a->num) UseNum(n, NumUnaryFor(t.op));
         break;
       case kNodeBinary:
         n->a = Expr(t.children[0]);
         n->b = Expr(t.children[1]);
-        if (XEval e = BinaryFor(t.op, n->b->eval == EvalConst)) n->eval = e;
+        if (XEval e = BinaryFor(t.op)) n->eval = e;
+        n->test = TestFor(t.op);
+        if (n->a->num && n->b->num) UseNum(n, NumBinaryFor(t.op));
         break;
       default:
         break;
@@ -710,7 +1027,7 @@ class Builder {
     return n;
   }
 
-  XNode* Stmt(const RToken& t) {
+  XNode* Stmt(const RToken& t, bool top = false) {
     if (t.kind == kNodeCall) {
       XNode* n = Expr(t);
       n->exec = ExecCallStatement;
@@ -722,6 +1039,8 @@ class Builder {
     const auto& ch = t.children;
     switch (t.kind) {
       case kNodeBlock:
+        // A block of one statement runs as that statement.
+        if (ch.size() == 1 && !top) return Stmt(ch[0]);
         for (const RToken& c : ch) n->kids.push_back(Stmt(c));
         n->exec = ExecBlock;
         break;
@@ -804,7 +1123,39 @@ class Builder {
     return static_cast<int>(ids.size()) - 1;
   }
 
+  static bool OnSelfOrOther(int target) {
+    return target == kTargetSelf || target == kTargetUnqualified || target == kTargetOther;
+  }
+
+  // Whether `id` is argument0..15 (slot: its number) or argument (slot -1).
+  static bool ArgumentSlot(int id, int32_t& slot) {
+    static const int array = FindBuiltinVariable("argument");
+    static const int first = FindBuiltinVariable("argument0");
+    if (array >= 0 && id == array) {
+      slot = -1;
+      return true;
+    }
+    if (first >= 0 && id >= first && id < first + kMaxArguments &&
+        GetBuiltinVariable(id)->name == "argument" + std::to_string(id - first)) {
+      slot = id - first;
+      return true;
+    }
+    return false;
+  }
+
   // A variable with a target known now; indices (b, c) are already built.
+  // Operator nodes over pure numeric operands try the numeric path first.
+  static void UseNum(XNode* n, XNum num) {
+    if (!num || n->eval == EvalNotExpression) return;
+    n->num = num;
+    n->slow = n->eval;
+    n->eval = EvalTryNum;
+  }
+
+  static bool IndicesAreNumeric(const XNode* n) {
+    return n->b && n->b->num && (!n->c || n->c->num);
+  }
+
   void Variable(XNode* n, int target, bool indexed) {
     const int id = n->op;
     n->target = target;
@@ -813,23 +1164,38 @@ class Builder {
     if (target == kTargetLocal) n->slot = Slot(id);
     n->eval = EvalVariable;
     const bool on_self = target == kTargetSelf || target == kTargetUnqualified;
-    if (indexed && n->b) {
-      if (target == kTargetLocal)
-        n->eval = EvalIndexedLocal;
-      else if (on_self && !builtin)
-        n->eval = EvalIndexedList<false>;
-      else if (target == kTargetGlobal)
-        n->eval = EvalIndexedList<true>;
+    if (builtin && OnSelfOrOther(target) && ArgumentSlot(id, n->slot)) {
+      n->eval = n->slot < 0 ? EvalArgumentArray : EvalArgument;
+      if (n->slot >= 0) n->num = NumArgument;
       return;
     }
-    if (target == kTargetLocal)
+    if (indexed && n->b) {
+      const bool numeric = IndicesAreNumeric(n);
+      if (target == kTargetLocal) {
+        n->eval = EvalIndexedLocal;
+        if (numeric) n->num = NumIndexedLocal;
+      } else if (on_self && !builtin) {
+        n->eval = EvalIndexedList<false>;
+        if (numeric) n->num = NumIndexedList<false>;
+      } else if (target == kTargetGlobal) {
+        n->eval = EvalIndexedList<true>;
+        if (numeric) n->num = NumIndexedList<true>;
+      }
+      return;
+    }
+    if (target == kTargetLocal) {
       n->eval = EvalLocal;
-    else if (on_self)
+      n->num = NumLocal;
+    } else if (on_self) {
       n->eval = builtin ? EvalInstanceBuiltin<false> : EvalInstanceUser<false>;
-    else if (target == kTargetOther)
+      n->num = builtin ? NumInstanceBuiltin<false> : NumInstanceUser<false>;
+    } else if (target == kTargetOther) {
       n->eval = builtin ? EvalInstanceBuiltin<true> : EvalInstanceUser<true>;
-    else if (target == kTargetGlobal)
+      n->num = builtin ? NumInstanceBuiltin<true> : NumInstanceUser<true>;
+    } else if (target == kTargetGlobal) {
       n->eval = EvalGlobal;
+      n->num = NumGlobal;
+    }
   }
 
   void Assignment(XNode* n, const RToken& t) {
@@ -839,7 +1205,7 @@ class Builder {
     AssignForm form = AssignForm::kAny;
     const XEval e = var->eval;
     if (e == EvalLocal)
-      form = AssignForm::kLocal;
+      form = n->b->eval == EvalConst ? AssignForm::kLocalConst : AssignForm::kLocal;
     else if (e == EvalInstanceUser<false>)
       form = AssignForm::kSelf;
     else if (e == EvalGlobal)
@@ -873,7 +1239,7 @@ size_t StackBudget() {
 }
 
 int g_depth = 0;
-uintptr_t g_stack_base = 0;
+uintptr_t g_stack_limit = 0;  // the stack may grow down to here
 
 struct DepthGuard {
   DepthGuard() { ++g_depth; }
@@ -909,7 +1275,7 @@ std::unique_ptr<ExecProgram> BuildExecProgram(const CCode& code, const RToken& r
   p->is_program = code.kind() == kProgramCode;
   if (p->is_program) {
     p->empty_program = root.kind == kNodeEmptyProgram;
-    if (!p->empty_program) p->root = b.Stmt(root);
+    if (!p->empty_program) p->root = b.Stmt(root, true);
   } else {
     p->root = b.Expr(root);
   }
@@ -940,8 +1306,9 @@ bool ExecuteCode(CInstance* self, CInstance* other, const CCode* code, RValue& r
   }
   const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   if (g_depth == 0) {
-    g_stack_base = here;
-  } else if (g_stack_base > here && g_stack_base - here > StackBudget()) {
+    const size_t budget = StackBudget();
+    g_stack_limit = here > budget ? here - budget : 0;
+  } else if (here < g_stack_limit) {
     FormatCodeError(code, 1, "Recursion too deep.");
     return false;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "code/error.h"
+#include "code/exec.h"
 #include "code/scripts.h"
 #include "code/variables.h"
 
@@ -19,22 +20,24 @@ bool GetRelative(CInstance*, int, RValue& out) {
 int ArgumentSlot(int index) { return index >= 0 && index < 16 ? index : 0; }
 
 bool GetArgumentArray(CInstance*, int index, RValue& out) {
-  out = ArgumentValues()[ArgumentSlot(index)];
+  out = g_arguments[ArgumentSlot(index)];
   return true;
 }
 bool SetArgumentArray(CInstance*, int index, const RValue& value) {
-  ArgumentValues()[ArgumentSlot(index)] = value;
+  g_arguments[ArgumentSlot(index)] = value;
+  NoteArgumentWritten(ArgumentSlot(index));
   return true;
 }
 
 template <int N>
 bool GetArgument(CInstance*, int, RValue& out) {
-  out = ArgumentValues()[N];
+  out = g_arguments[N];
   return true;
 }
 template <int N>
 bool SetArgument(CInstance*, int, const RValue& value) {
-  ArgumentValues()[N] = value;
+  g_arguments[N] = value;
+  NoteArgumentWritten(N);
   return true;
 }
 

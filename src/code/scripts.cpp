@@ -13,6 +13,8 @@ namespace lx {
 
 ArgArena g_arg_arena;
 
+void GrowArgArena() { g_arg_arena.blocks.push_back(new RValue[kMaxArguments]); }
+
 namespace {
 
 RValue g_base_arguments[kMaxArguments];
@@ -36,6 +38,7 @@ struct ArgumentsSwap {
 }  // namespace
 
 RValue* g_arguments = g_base_arguments;
+int g_arguments_written = kMaxArguments;
 
 void SetScripts(const std::vector<ScriptSource>& scripts) {
   FreeScripts();
@@ -97,14 +100,18 @@ bool FindFunction(std::string_view name, int& id) {
 }
 
 bool CallScriptWithBlock(int index, CInstance* self, CInstance* other, RValue& result,
-                         RValue* block) {
+                         ArgBlock& block, int argc) {
   if (!ScriptExists(index)) return false;
   const Script& script = *g_scripts[index];
+  const int outer_written = g_arguments_written;
+  g_arguments_written = argc;
   bool ok;
   {
-    ArgumentsSwap swap(block);
+    ArgumentsSwap swap(block.args);
     ok = EvaluateCode(self, other, script.code.get(), result);
   }
+  block.used = g_arguments_written;
+  g_arguments_written = outer_written;
   if (!ok) SetRecordedMessage("In script " + script.name + ":\r" + RecordedMessage());
   return ok;
 }
@@ -113,11 +120,16 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RV
                 int argc) {
   ArgBlock block;
   if (argc > kMaxArguments) argc = kMaxArguments;
+  if (argc < 0) argc = 0;
   for (int i = 0; i < argc; ++i) block.args[i] = args[i];
-  return CallScriptWithBlock(index, self, other, result, block.args);
+  return CallScriptWithBlock(index, self, other, result, block, argc);
 }
 
-RValue* ArgumentValues() { return g_arguments; }
+RValue* ArgumentValues() {
+  // The caller may write any of them: all are cleared after the script call.
+  g_arguments_written = kMaxArguments;
+  return g_arguments;
+}
 bool ArgumentRelative() { return g_argument_relative; }
 void SetArgumentRelative(bool relative) { g_argument_relative = relative; }
 

@@ -44,7 +44,8 @@ bool FindFunction(std::string_view name, int& id);
 bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
                 int argc);
 
-// The sixteen argument values (argument0 .. argument15).
+// The sixteen argument values (argument0 .. argument15) of the running
+// script call, or of the code outside scripts.
 RValue* ArgumentValues();
 bool ArgumentRelative();
 void SetArgumentRelative(bool relative);
