@@ -451,6 +451,10 @@ int PackMain(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "ludrix-pack: out of memory\n");
     return kPackFailed;
+  } catch (const std::exception& e) {
+    // A fault of this tool; still no output and a message, not an abort.
+    std::fprintf(stderr, "ludrix-pack: internal error: %s\n", e.what());
+    return kPackFailed;
   }
 }
 

@@ -21,6 +21,7 @@ constexpr int32_t kFirstInstanceId = 100000;
 constexpr int32_t kFirstTileId = 10000000;
 constexpr int32_t kMaxFillerCount = 65536;
 constexpr uint64_t kMaxSheetBytes = 1u << 28;
+constexpr int32_t kMaxFrame = 65535;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -347,6 +348,9 @@ class Reader {
           if (!n || ext != "png" || files_.TypeOf(path) != ProjectFiles::Type::kFile) {
             throw ProjectError(path, "", "not a frame: frames are named 0.png, 1.png, 2.png, ...");
           }
+          if (*n > kMaxFrame) {
+            throw ProjectError(path, "", "frame numbers go up to " + std::to_string(kMaxFrame));
+          }
           frames[*n] = DecodeImage(path, *files_.Read(path));
         }
       }
@@ -358,7 +362,7 @@ class Reader {
       std::set<int32_t> blank;
       if (auto b = f.Take("blank_frames")) {
         for (const JsonRef& item : b->Items()) {
-          int32_t n = item.IntIn(0, 65535);
+          int32_t n = item.IntIn(0, kMaxFrame);
           if (frames.count(n) || !blank.insert(n).second) {
             item.Fail("frame " + std::to_string(n) + " already has an image or is listed twice");
           }

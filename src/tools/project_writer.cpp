@@ -662,7 +662,6 @@ class Writer {
 
       Json layers = Json::array();
       for (const CBack& b : r->backgrounds) {
-        const CBack db;
         Json l = Json::object();
         if (b.visible) l["visible"] = true;
         if (b.foreground) l["foreground"] = true;
