@@ -40,7 +40,7 @@ bool StartsWithDefine(std::string_view line, std::string& name) {
   std::string_view rest = line.substr(8);
   size_t b = rest.find_first_not_of(" \t");
   if (b == std::string_view::npos) return false;
-  size_t e = rest.find_first_of(" \t\r", b);
+  size_t e = rest.find_first_of(" \t\r\n", b);
   name = std::string(rest.substr(b, e == std::string_view::npos ? e : e - b));
   return true;
 }
