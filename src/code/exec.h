@@ -82,7 +82,7 @@ std::unique_ptr<ExecProgram> BuildExecProgram(const CCode& code, const RToken& r
 // Argument slots for calls, taken from a stack of 16-value blocks so that a
 // call allocates nothing. A block's values are the real 0 while it is free.
 struct ArgArena {
-  std::vector<RValue*> blocks;
+  std::vector<std::unique_ptr<RValue[]>> blocks;
   size_t depth = 0;
 };
 extern ArgArena g_arg_arena;
@@ -95,7 +95,7 @@ class ArgBlock {
   ArgBlock() {
     ArgArena& a = g_arg_arena;
     if (a.depth == a.blocks.size()) GrowArgArena();
-    args = a.blocks[a.depth++];
+    args = a.blocks[a.depth++].get();
   }
   // Back to the real 0: the first `used` values (a built-in function sees
   // only its arguments), or all of them after a script, which may have

@@ -13,7 +13,7 @@ namespace lx {
 
 ArgArena g_arg_arena;
 
-void GrowArgArena() { g_arg_arena.blocks.push_back(new RValue[kMaxArguments]); }
+void GrowArgArena() { g_arg_arena.blocks.push_back(std::make_unique<RValue[]>(kMaxArguments)); }
 
 namespace {
 
