@@ -81,7 +81,8 @@ Json ParseJsonText(std::string_view text, const std::string& file) {
   Json value;
   try {
     value = Json::parse(text.begin(), text.end(), callback);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Syntax errors, and numbers too large for any type.
     std::string what = e.what();
     size_t cut = what.find("] ");
     if (cut != std::string::npos) what = what.substr(cut + 2);

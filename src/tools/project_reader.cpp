@@ -304,6 +304,7 @@ class Reader {
         if (e->IsArray()) {
           s.effects = 0;
           for (const JsonRef& item : e->Items()) {
+            if (!item.IsString()) item.Fail("list effects by name, or give all bits as one number");
             s.effects |= 1 << NamedInt(item, kEffectNames, std::size(kEffectNames));
           }
         } else {

@@ -71,6 +71,17 @@ const std::vector<BadCase>& Cases() {
                        "settings": {"fullscreen": true}})");
        },
        {"game.json: settings.fullscreen: ", "unknown field"}},
+      {"number too large for any type",
+       [](const fs::path& p) { SetObjectA(p, R"({"depth": 1e99999})"); },
+       {"objects/obj_a.json: ", "bad JSON", "number overflow"}},
+      {"effect given by number in the list",
+       [](const fs::path& p) {
+         WriteText(p / "game.json",
+                   R"({"resources": {"sounds": ["snd"], "sprites": ["spr_a"], "scripts": ["scr_a"],
+                       "objects": ["obj_a", "obj_b"], "rooms": ["room_a"]}})");
+         WriteText(p / "sounds/snd.json", R"({"effects": ["echo", 40]})");
+       },
+       {"sounds/snd.json: effects[1]: ", "by name"}},
       {"field given twice",
        [](const fs::path& p) { SetObjectA(p, R"({"sprite": "spr_a", "sprite": "spr_a"})"); },
        {"objects/obj_a.json: sprite: ", "given twice"}},
