@@ -142,6 +142,40 @@ TEST_F(InterpreterTest, OperatorsAndStatements) {
   for (const Case& c : cases) EXPECT_EQ(Outcome(c.source, c.names), c.outcome) << c.source;
 }
 
+// The same rules hold whichever way an expression is evaluated: numbers,
+// strings and missing values mixed in the places that have shortcuts
+// (locals, conditions, indices, compound assignment, arguments).
+TEST_F(InterpreterTest, ShortcutsKeepTheGeneralRules) {
+  struct Case {
+    const char* source;
+    const char* names;
+    const char* outcome;
+  } cases[] = {
+      {"var a, b; a = 'x'; b = 2; c = a + b", "", "ERROR 33: Wrong type of arguments to +."},
+      {"var a; a = 'x'; if (a) c = 1", "", "ERROR 17: Expression expected"},
+      {"var a; a = 'x'; while (a) c = 1", "", "ERROR 17: Boolean expression expected"},
+      {"var a; a = 'x'; for (c = 0; a; c += 1) {}", "", "ERROR 17: Expression expected"},
+      {"var a; a = 'x'; b[a] = 1", "", "ERROR 17: Wrong type of array index"},
+      {"var a; a = 1; a += 'x'", "", "ERROR 15: Wrong type of arguments to +."},
+      {"var a; a = 'p'; a += 'q'; b = a; a = 2; a *= 3; c = a", "b c", "b='pq' c=6"},
+      {"var i; i = 3; j = 0; a[i] = 4; a[i - 1] += a[i] * 2; j = a[2]", "j", "j=8"},
+      {"var i; i = 32000; a[i] = 1", "", "ERROR 19: Array index >= 32000"},
+      {"var z; z = 0; x = 1 / z", "", "ERROR 21: Division by 0."},
+      {"var z; z = 0; x = 5; x mod= 1", "", "ERROR 24: Assignment operator expected."},
+      {"var z; z = 0; x = 5; x /= z", "", "ERROR 22: Division by 0."},
+      {"var a; a = 0.5; b = 0; c = 0; if (a) b = 1; while (a) { c += 1; a = 0 }", "b c", "b=0 c=1"},
+      {"var a; a = 'b'; c = 0; if (a < 'c') c = 1; if ('a' == a) c = 2", "c", "c=1"},
+      {"var a; a = 2.5; x[a] = 1; y = x[2]", "y", "y=1"},
+      {"s = 'x'; t = 1; u = s + t", "", "ERROR 23: Wrong type of arguments to +."},
+      {"s = 3; t = s * s - s / 2; u = -s + !s + ~s", "t u", "t=7.5 u=-7"},
+      {"argument0 = 'a'; x = argument0 + 'b'; argument[1] = 2; y = argument1 * 3", "x y",
+       "x='ab' y=6"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Outcome(c.source, c.names), c.outcome) << c.source;
+  SetUninitialisedAreZero(true);
+  EXPECT_EQ(Outcome("var a; b = a + 1; c[a] = 2; d = c[0] + q[q]", "b d"), "b=1 d=2");
+}
+
 TEST_F(InterpreterTest, BothLogicalOperandsAreAlwaysEvaluated) {
   g_calls = 0;
   EXPECT_EQ(Outcome("x = 0 && itest_echo(1); y = 1 || itest_echo(1)", "x y"), "x=0 y=1");
