@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace lx {
 
 class CStream;
+struct RActionCode;
 
 // Action kinds.
 enum : int32_t {
@@ -49,6 +51,11 @@ class CAction {
   bool relative = false;
   std::array<std::string, kMaxArguments> argument_texts;
   bool is_not = false;
+
+  // What compiling made of the code and the arguments (code/actions.h);
+  // null until then. Shared so that an action removed while it runs stays
+  // alive until it returns.
+  std::shared_ptr<RActionCode> compiled;
 
   // A record of another version leaves a blank action that does nothing and
   // reads nothing more. False when the argument count is outside 0..8 (the

@@ -25,6 +25,15 @@ class CBackground {
   bool preload_texture = false;
   int32_t texture_id = -1;
 
+  // The picture with these options (texture made later). False, changing
+  // nothing, for a picture without pixels.
+  bool LoadFromPicture(const CBitmap32& picture, bool transparent, bool smooth, bool preload);
+  // The image's alpha becomes at most the brightness of the other's image
+  // where the two overlap.
+  void SetAlphaFrom(const CBackground& other);
+  // Everything of the other background; the texture is not shared.
+  void CopyFrom(const CBackground& other);
+
   // False for a wrong version; truncation throws StreamReadError.
   bool Read(CStream& stream);
   void Write(CStream& stream) const;
