@@ -107,6 +107,8 @@ bool LocateActionFunction(CAction& action) {
 }
 
 bool CompileAction(CAction& action) {
+  // Its texts are gone: compiling again would lose what they gave.
+  if (action.compiled) return true;
   if (action.kind == kActionVariable) {
     action.code =
         action.argument_texts[0] + (action.relative ? " += " : " = ") + action.argument_texts[1];

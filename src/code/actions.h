@@ -51,7 +51,8 @@ bool LocateActionFunction(CAction& action);
 
 // Compiles the action in place: code and variable actions become normal
 // actions running their code, constant arguments are evaluated, and the
-// texts are released. A compile error is reported as fatal with the current
+// texts are released. An action already compiled is left as it is. A
+// compile error is reported as fatal with the current
 // event's context and gives false. The caller sets the current-event record.
 bool CompileAction(CAction& action);
 
