@@ -2,9 +2,12 @@
 
 #include "code/constants.h"
 #include "code/language_variables.h"
+#include "functions/collision_functions.h"
 #include "functions/data_structures.h"
 #include "functions/debug_functions.h"
 #include "functions/math_functions.h"
+#include "functions/motion_functions.h"
+#include "functions/path_functions.h"
 #include "functions/string_functions.h"
 
 namespace lx {
@@ -17,6 +20,9 @@ void RegisterAllFunctions() {
   RegisterMathFunctions();
   RegisterStringFunctions();
   RegisterDataStructureFunctions();
+  RegisterCollisionFunctions();
+  RegisterPathFunctions();
+  RegisterMotionFunctions();
 }
 
 void RegisterAllVariables() {

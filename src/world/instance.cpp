@@ -7,6 +7,7 @@
 #include "data/game_data.h"
 #include "functions/rounding.h"
 #include "world/bounding_box.h"
+#include "world/collision_broadphase.h"
 #include "world/object.h"
 #include "world/sprite.h"
 
@@ -58,6 +59,7 @@ CObject* CInstance::object() const { return GetGameData().objects.Get(object_ind
 
 void CInstance::CopyFrom(const CInstance& other) {
   if (&other != this) *this = other;
+  NoteBoundingBoxChange(this);
 }
 
 void CInstance::SetPosition(double x, double y) {
@@ -110,6 +112,7 @@ void CInstance::SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t
   bbox_right_ = right;
   bbox_bottom_ = bottom;
   precise_ = precise;
+  NoteBoundingBoxChange(this);
 }
 
 void CInstance::SetDirection(double direction) {
