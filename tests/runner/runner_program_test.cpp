@@ -1,0 +1,53 @@
+// The runner as a program: arguments, exit statuses and the messages of a
+// headless run on standard error.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "runner/fused_game.h"
+#include "tools/tool_test_support.h"
+
+namespace lx {
+namespace {
+
+
+using test::ScratchFolder;
+
+TEST(RunnerProgram, ExitStatusesForBadStarts) {
+  ScratchFolder tmp("runner");
+  test::WriteText(tmp / "short.lxg", "not a game");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--headless", tmp / "missing.lxg"}, 1, "Error: Cannot read the file.\n"},
+      {{"--headless", tmp / "short.lxg"}, 1, "Error: Not a valid Ludrix 6 file.\n"},
+      {{"--frobnicate"}, 2, "unknown option --frobnicate"},
+      {{"a.lxg", "b.lxg"}, 2, "only one game file"},
+      {{}, 2, "Usage: ludrix"},  // the plain runner carries no game
+  };
+  for (const Case& c : cases) {
+    auto r = test::Run(LUDRIX_BIN, c.args);
+    EXPECT_EQ(r.exit_code, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+TEST(RunnerProgram, FusedProgramRunsTheGameItCarries) {
+  ScratchFolder tmp("fused");
+  // A runner carrying a file that is no game: the message shows it was
+  // found and loaded instead of the usage text.
+  auto runner = test::ReadBytes(LUDRIX_BIN);
+  std::vector<uint8_t> junk(600000, 1);
+  auto fused = FuseGame(runner, junk);
+  std::string exe = tmp / "fused";
+  test::WriteText(exe, std::string(fused.begin(), fused.end()));
+  chmod(exe.c_str(), 0755);
+  auto r = test::Run(exe, {"--headless"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Error: Not a valid Ludrix 6 file.\n");
+}
+
+}  // namespace
+}  // namespace lx
