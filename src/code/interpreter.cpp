@@ -1233,7 +1233,7 @@ size_t StackBudget() {
     if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
       limit = std::min<size_t>(limit, rl.rlim_cur);
     }
-    return limit / 2;
+    return limit / 4 * 3;  // the rest for what runs outside game code
   }();
   return budget;
 }
