@@ -5,9 +5,11 @@
 #include "functions/collision_functions.h"
 #include "functions/data_structures.h"
 #include "functions/debug_functions.h"
+#include "functions/instance_commands.h"
 #include "functions/math_functions.h"
 #include "functions/motion_functions.h"
 #include "functions/path_functions.h"
+#include "functions/room_commands.h"
 #include "functions/string_functions.h"
 
 namespace lx {
@@ -23,6 +25,8 @@ void RegisterAllFunctions() {
   RegisterCollisionFunctions();
   RegisterPathFunctions();
   RegisterMotionFunctions();
+  RegisterInstanceCommands();
+  RegisterRoomCommands();
 }
 
 void RegisterAllVariables() {

@@ -11,6 +11,12 @@
 #include "data/game_file.h"
 #include "platform/platform.h"
 #include "runner/temp_folder.h"
+#include "world/instance.h"
+#include "world/main_loop.h"
+#include "world/object_actions.h"
+#include "world/room_change.h"
+#include "world/room_runtime.h"
+#include "world/timeline_step.h"
 
 namespace lx {
 
@@ -72,6 +78,8 @@ bool GameRun::CompileStage() {
   // Game code reads these settings through narrow setters.
   SetErrorSettings({settings.display_errors, settings.log_errors, settings.abort_on_errors});
   SetUninitialisedAreZero(settings.uninitialised_are_0);
+  // A fatal error ends the game at the next check of the main loop.
+  SetAbortRequestHandler([] { SetPendingRoomCode(kPendingAbort); });
 
   SetResourceNameFinder([](ResourceKind kind, std::string_view name) -> int {
     GameData& g = GetGameData();
@@ -105,12 +113,20 @@ bool GameRun::CompileStage() {
   }
 
   Progress(50, "Compiling time line actions");
+  if (!CompileTimeLineActions()) {
+    ShowRunMessage(kMessageTimeLines);
+    return false;
+  }
   Progress(60, "Compiling scripts");
   if (!CompileScripts()) {
     ShowRunMessage(kMessageScripts);
     return false;
   }
   Progress(70, "Compiling object actions");
+  if (!CompileObjectActions()) {
+    ShowRunMessage(kMessageObjects);
+    return false;
+  }
   Progress(80, "Preparing sounds");
   Progress(90, "Preparing graphics");
   if (!PrepareGraphics()) return false;
@@ -146,7 +162,17 @@ int GameRun::Play(std::vector<uint8_t> file) {
   int status = kExitOk;
   try {
     if (!CompileStage()) return kExitCannotStart;
-    // The game itself joins here once the world and its main loop exist.
+    const GameData& game = GetGameData();
+    SetLastInstanceId(game.last_instance_id);
+    SetLastTileId(game.last_tile_id);
+    LoopOptions loop;
+    loop.steps = options_.steps;
+    loop.fast = options_.fast;
+    std::string message;
+    if (!RunGame(loop, &message)) {
+      ShowRunMessage(message);
+      return kExitCannotStart;
+    }
     status = Aborting() ? kExitFatal : kExitOk;
   } catch (const std::exception&) {
     ShowRunMessage(kMessageUnexpected);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace lx {
 
@@ -45,8 +46,9 @@ struct StepHooks {
 StepHooks& GetStepHooks();
 
 // Starts the game when it is not running, runs the loop until the game ends
-// (or is paused), and ends the game when it is over.
-void RunGame(const LoopOptions& options);
+// (or is paused), and ends the game when it is over. False, with `message`
+// set, when the game cannot start (its first room does not exist).
+bool RunGame(const LoopOptions& options, std::string* message = nullptr);
 // Ends a paused game; the game is then neither running nor paused.
 void StopGame();
 // While paused: one step, the frame presented and the pending code handled.

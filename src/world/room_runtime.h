@@ -152,7 +152,7 @@ bool RequestRoomGoto(int32_t room);
 // ---- Entering, leaving, game start and end ---------------------------------------
 
 // Things the room changes do that belong to later parts of the system
-// (drawing, the window, input, particles, collisions). Unset ones are
+// (drawing, the window, input, particles). Unset ones are
 // skipped.
 struct RoomHooks {
   std::function<void()> reset_input;
@@ -162,8 +162,6 @@ struct RoomHooks {
   // Draw the current room and present it with the transition kind.
   std::function<void()> draw_and_present;
   std::function<void()> show_window;
-  // Build the collision pairs (with the per-event object lists at start).
-  std::function<void()> build_collision_pairs;
   // true: the game's cursor is the default arrow; false: no cursor.
   std::function<void(bool)> set_cursor;
 };
