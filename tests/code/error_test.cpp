@@ -68,8 +68,8 @@ TEST(FormatCodeErrorTest, LineColumnAndLineText) {
   } cases[] = {
       {"a = 1\r\nb = c", false, 13,
        "Error in code at line 2:\r   \nb = c\r\rat position 6: Unknown"},
-      {"x = y", false, 0, "Error in code at line 1:\r   x = y\r\rat position 1: Unknown"},
-      {"x = y", false, 99, "Error in code at line 1:\r   x = y\r\rat position 5: Unknown"},
+      {"X = Y", false, 0, "Error in code at line 1:\r   X = Y\r\rat position 1: Unknown"},
+      {"X = Y", false, 99, "Error in code at line 1:\r   X = Y\r\rat position 5: Unknown"},
       {"a\rbc\rd", false, 4, "Error in code at line 2:\r   bc\r\rat position 2: Unknown"},
       // On the carriage return itself: the next line, column 0.
       {"a\rbc", false, 2, "Error in code at line 2:\r   bc\r\rat position 0: Unknown"},
@@ -85,7 +85,7 @@ TEST(FormatCodeErrorTest, LineColumnAndLineText) {
 }
 
 TEST(FormatCodeErrorTest, OnlyTheFirstMessageCounts) {
-  CCode code("x", false);
+  CCode code("X", false);
   ClearCompileError();
   FormatCodeError(&code, 1, "first");
   FormatCodeError(&code, 1, "second");
@@ -101,13 +101,13 @@ TEST_F(ErrorReportTest, ContextNamesTheEventOrTheTimeLine) {
     c.object_name = "obj_a";
     return true;
   });
-  testing::Ran r = testing::RunText("a = 1\r\nb = y");
+  testing::Ran r = testing::RunText("a = 1\r\nb = Y");
   ASSERT_FALSE(r.ok);
   ReportErrorInContext(r.error, false);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text,
             "ERROR in\r\naction number 1\r\nof Step Event\r\nfor object obj_a:\r\n\r\n"
-            "Error in code at line 2:\r   \nb = y\r\rat position 6: Unknown variable y");
+            "Error in code at line 2:\r   \nb = Y\r\rat position 6: Unknown variable Y");
   EXPECT_EQ(shown[0].buttons,
             (std::vector<platform::Button>{platform::Button::Abort, platform::Button::Ignore}));
   EXPECT_EQ(shown[0].default_button, platform::Button::Ignore);
@@ -168,7 +168,7 @@ TEST_F(ErrorReportTest, LogOnlyAppendsAfterRecreatingOnce) {
 
 TEST_F(ErrorReportTest, ErrorVariablesFollowTheState) {
   testing::Ran r = testing::RunText(
-      "error_occurred = 0; a = error_occurred; error_last = 'x'; b = error_last;"
+      "error_occurred = 0; a = error_occurred; error_last = 'X'; b = error_last;"
       "error_occurred = 0.5; c = error_occurred");
   ASSERT_TRUE(r.ok) << r.error;
   ReportError("later", false);

@@ -32,9 +32,9 @@ TEST(GameCodeTest, ScriptsResourceNamesAndConstantsComeFromTheGame) {
   EXPECT_TRUE(UninitialisedAreZero());
 
   CInstance inst(100000, 0);
-  testing::Ran r = testing::RunText("x = scr_double(WALLS) + missing", &inst);
+  testing::Ran r = testing::RunText("X = scr_double(WALLS) + missing", &inst);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(testing::VarText(inst, "x"), "6");  // (2 + 1) * 2
+  EXPECT_EQ(testing::VarText(inst, "X"), "6");  // (2 + 1) * 2
 
   SetResourceNameFinder(nullptr);
   FreeScripts();

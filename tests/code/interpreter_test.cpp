@@ -43,7 +43,7 @@ class InterpreterTest : public ::testing::Test {
   }
 
   // Runs `source` and describes the named variables of the instance as
-  // "a=1 b='x'", or "ERROR <column>: <message>".
+  // "a=1 b='X'", or "ERROR <column>: <message>".
   static std::string Outcome(const std::string& source, const std::string& names) {
     CInstance inst(100000, 0);
     testing::Ran r = RunText(source, &inst);
@@ -71,35 +71,35 @@ TEST_F(InterpreterTest, OperatorsAndStatements) {
       {"a = 0; if (0.5) a = 1", "a", "a=0"},
       {"a = 0; if (0.51) a = 1 else a = 2", "a", "a=1"},
       {"n = 0; h = 0.5; while (h) { n += 1; if (n == 3) h = 0.4 }", "n", "n=3"},
-      {"x = 'ab' + 'cd'; y = 3 * 'ab'; z = 0 * 'ab'; w = 2.5 * 'q'", "x y z w",
-       "x='abcd' y='ababab' z='' w='qq'"},
-      {"x = 'ab' * 3", "", "ERROR 12: Wrong type of arguments to *."},  // folded
-      {"a = 7; b = 2; x = a div b; y = -a div b; z = 7.5 mod b; w = -a mod 3", "x y z w",
-       "x=3 y=-3 z=1.5 w=-1"},
-      {"a = 2.5; b = 1; x = a | 0; y = b << 70; z = ~0; w = 3.5 & 7; v = 6 ^ 3", "x y z w v",
-       "x=2 y=0 z=-1 w=4 v=5"},
-      {"a = -1; x = a >> 63; y = 1 << -1; z = 4 >> -1", "x y z", "x=1 y=0 z=8"},
-      {"a = 'abc'; x = a < 'abd'; y = 'B' < 'a'; z = 'ab' == 'ab'; w = 'ab' < 'abc'", "x y z w",
-       "x=1 y=1 z=1 w=1"},
-      {"a = 1; x = a == '1'", "", "ERROR 14: Cannot compare arguments."},
-      {"a = 0.5; x = a && 1; y = 0.4 || a; z = a ^^ a; w = !a; v = !0.4", "x y z w v",
-       "x=1 y=1 z=0 w=0 v=1"},
-      {"a = 1; x = a / 0", "", "ERROR 14: Division by 0."},
-      {"a = 1; x = a mod 0", "", "ERROR 14: Modulo by 0."},
+      {"X = 'ab' + 'cd'; Y = 3 * 'ab'; z = 0 * 'ab'; w = 2.5 * 'q'", "X Y z w",
+       "X='abcd' Y='ababab' z='' w='qq'"},
+      {"X = 'ab' * 3", "", "ERROR 12: Wrong type of arguments to *."},  // folded
+      {"a = 7; b = 2; X = a div b; Y = -a div b; z = 7.5 mod b; w = -a mod 3", "X Y z w",
+       "X=3 Y=-3 z=1.5 w=-1"},
+      {"a = 2.5; b = 1; X = a | 0; Y = b << 70; z = ~0; w = 3.5 & 7; v = 6 ^ 3", "X Y z w v",
+       "X=2 Y=0 z=-1 w=4 v=5"},
+      {"a = -1; X = a >> 63; Y = 1 << -1; z = 4 >> -1", "X Y z", "X=1 Y=0 z=8"},
+      {"a = 'abc'; X = a < 'abd'; Y = 'B' < 'a'; z = 'ab' == 'ab'; w = 'ab' < 'abc'", "X Y z w",
+       "X=1 Y=1 z=1 w=1"},
+      {"a = 1; X = a == '1'", "", "ERROR 14: Cannot compare arguments."},
+      {"a = 0.5; X = a && 1; Y = 0.4 || a; z = a ^^ a; w = !a; v = !0.4", "X Y z w v",
+       "X=1 Y=1 z=0 w=0 v=1"},
+      {"a = 1; X = a / 0", "", "ERROR 14: Division by 0."},
+      {"a = 1; X = a mod 0", "", "ERROR 14: Modulo by 0."},
       {"s = 'a'; s += 1", "s", "ERROR 10: Wrong type of arguments to +."},
-      {"a = 5; a -= 'x'", "", "ERROR 8: Wrong type of arguments to -."},
-      {"x = 3; x *= 2; x /= 4; x |= 4; x &= 5; x ^= 1", "x", "x=5"},
-      {"a[3] = 5; x = a; y = a[3]; z = a[2]", "x y z", "x=0 y=5 z=0"},
-      {"b[2,5] = 1; x = b[2,5]; y = b[2,4]", "x y", "x=1 y=0"},
-      {"b[2,5] = 1; x = b[1]", "", "ERROR 17: Unknown variable b or array index out of bounds"},
-      {"a[0] = 7; x = a; a[0,3] = 4; y = a[3]", "x y", "x=7 y=4"},
+      {"a = 5; a -= 'X'", "", "ERROR 8: Wrong type of arguments to -."},
+      {"X = 3; X *= 2; X /= 4; X |= 4; X &= 5; X ^= 1", "X", "X=5"},
+      {"a[3] = 5; X = a; Y = a[3]; z = a[2]", "X Y z", "X=0 Y=5 z=0"},
+      {"b[2,5] = 1; X = b[2,5]; Y = b[2,4]", "X Y", "X=1 Y=0"},
+      {"b[2,5] = 1; X = b[1]", "", "ERROR 17: Unknown variable b or array index out of bounds"},
+      {"a[0] = 7; X = a; a[0,3] = 4; Y = a[3]", "X Y", "X=7 Y=4"},
       {"a[32000] = 1", "", "ERROR 1: Array index >= 32000"},
       {"a[-1] = 1", "", "ERROR 1: Negative array index"},
-      {"a['x'] = 1", "", "ERROR 1: Wrong type of array index"},
-      {"a[0.5] = 1; a[1.5] = 2; x = a; y = a[2]", "x y", "x=1 y=2"},
-      {"x = y", "", "ERROR 5: Unknown variable y"},
-      {"x = noone.y", "", "ERROR 11: Unknown variable y"},
-      {"x = ('a').y[1]", "", "ERROR 11: Wrong type of variable index"},
+      {"a['X'] = 1", "", "ERROR 1: Wrong type of array index"},
+      {"a[0.5] = 1; a[1.5] = 2; X = a; Y = a[2]", "X Y", "X=1 Y=2"},
+      {"X = Y", "", "ERROR 5: Unknown variable Y"},
+      {"X = noone.Y", "", "ERROR 11: Unknown variable Y"},
+      {"X = ('a').Y[1]", "", "ERROR 11: Wrong type of variable index"},
       {"argument_relative = 1", "", "ERROR 1: Cannot assign to the variable"},
       {"switch (2) { case 1: a = 1; case 2: b = 1; case 3: c = 1; break; case 4: d = 1 }",
        "a b c d", "a=<none> b=1 c=1 d=<none>"},
@@ -113,11 +113,11 @@ TEST_F(InterpreterTest, OperatorsAndStatements) {
        "s i", "s=6 i=5"},
       {"n = 0; repeat 2.5 n += 1; repeat -3 n += 10", "n", "n=2"},
       {"n = 0; repeat 5 { n += 1; if n == 3 break }", "n", "n=3"},
-      {"repeat 'x' a = 1", "", "ERROR 1: Repeat count must be a number"},
-      {"if ('x') a = 1", "", "ERROR 1: Expression expected"},
-      {"while ('x') a = 1", "", "ERROR 1: Boolean expression expected"},
-      {"do a = 1 until 'x'", "", "ERROR 1: Boolean expression expected"},
-      {"for (i = 0; 'x'; i += 1) a = 1", "", "ERROR 1: Expression expected"},
+      {"repeat 'X' a = 1", "", "ERROR 1: Repeat count must be a number"},
+      {"if ('X') a = 1", "", "ERROR 1: Expression expected"},
+      {"while ('X') a = 1", "", "ERROR 1: Boolean expression expected"},
+      {"do a = 1 until 'X'", "", "ERROR 1: Boolean expression expected"},
+      {"for (i = 0; 'X'; i += 1) a = 1", "", "ERROR 1: Expression expected"},
       {"a = 1; break; a = 2", "a", "a=1"},  // ends the piece, not an error
       {"a = 1; exit; a = 2", "a", "a=1"},
       {"a = 1;;", "a", "a=1"},
@@ -127,17 +127,17 @@ TEST_F(InterpreterTest, OperatorsAndStatements) {
        "ERROR 3: Default statement only allowed inside switch statement."},
       {"with (local) a = 1", "", "ERROR 1: Cannot use local in with statement."},
       {"with (global) a = 1", "", "ERROR 1: Cannot use global in with statement."},
-      {"with ('x') a = 1", "", "ERROR 1: Object id expected"},
+      {"with ('X') a = 1", "", "ERROR 1: Object id expected"},
       {"with (noone) a = 1; b = 1", "a b", "a=<none> b=1"},
       {"var i; i = 3; j = i; local.k = 4; m = local.k", "j m", "j=3 m=4"},
       {"var i; j = i", "", "ERROR 12: Unknown variable i"},
-      {"var a; a[2] = 5; a[1] += 1; x = a[1] + a[2]", "x", "x=6"},
+      {"var a; a[2] = 5; a[1] += 1; X = a[1] + a[2]", "X", "X=6"},
       {"var a; a += 1", "", "ERROR 8: Unknown variable a"},
-      {"global.g = 4; global.g += 1; x = global.g", "x", "x=5"},
-      {"self.s = 1; x = self.s + id2", "", "ERROR 26: Unknown variable id2"},
-      {"x = itest_echo(4) + itest_echo(0 * 'a' == '')", "x", "x=5"},
-      {"x = 3; x = itest_nothing()", "x", "x=0"},
-      {"x = itest_echo(1, y)", "", "ERROR 19: Unknown variable y"},
+      {"global.g = 4; global.g += 1; X = global.g", "X", "X=5"},
+      {"self.s = 1; X = self.s + id2", "", "ERROR 26: Unknown variable id2"},
+      {"X = itest_echo(4) + itest_echo(0 * 'a' == '')", "X", "X=5"},
+      {"X = 3; X = itest_nothing()", "X", "X=0"},
+      {"X = itest_echo(1, Y)", "", "ERROR 19: Unknown variable Y"},
   };
   for (const Case& c : cases) EXPECT_EQ(Outcome(c.source, c.names), c.outcome) << c.source;
 }
@@ -151,25 +151,25 @@ TEST_F(InterpreterTest, ShortcutsKeepTheGeneralRules) {
     const char* names;
     const char* outcome;
   } cases[] = {
-      {"var a, b; a = 'x'; b = 2; c = a + b", "", "ERROR 33: Wrong type of arguments to +."},
-      {"var a; a = 'x'; if (a) c = 1", "", "ERROR 17: Expression expected"},
-      {"var a; a = 'x'; while (a) c = 1", "", "ERROR 17: Boolean expression expected"},
-      {"var a; a = 'x'; for (c = 0; a; c += 1) {}", "", "ERROR 17: Expression expected"},
-      {"var a; a = 'x'; b[a] = 1", "", "ERROR 17: Wrong type of array index"},
-      {"var a; a = 1; a += 'x'", "", "ERROR 15: Wrong type of arguments to +."},
+      {"var a, b; a = 'X'; b = 2; c = a + b", "", "ERROR 33: Wrong type of arguments to +."},
+      {"var a; a = 'X'; if (a) c = 1", "", "ERROR 17: Expression expected"},
+      {"var a; a = 'X'; while (a) c = 1", "", "ERROR 17: Boolean expression expected"},
+      {"var a; a = 'X'; for (c = 0; a; c += 1) {}", "", "ERROR 17: Expression expected"},
+      {"var a; a = 'X'; b[a] = 1", "", "ERROR 17: Wrong type of array index"},
+      {"var a; a = 1; a += 'X'", "", "ERROR 15: Wrong type of arguments to +."},
       {"var a; a = 'p'; a += 'q'; b = a; a = 2; a *= 3; c = a", "b c", "b='pq' c=6"},
       {"var i; i = 3; j = 0; a[i] = 4; a[i - 1] += a[i] * 2; j = a[2]", "j", "j=8"},
       {"var i; i = 32000; a[i] = 1", "", "ERROR 19: Array index >= 32000"},
-      {"var z; z = 0; x = 1 / z", "", "ERROR 21: Division by 0."},
-      {"var z; z = 0; x = 5; x mod= 1", "", "ERROR 24: Assignment operator expected."},
-      {"var z; z = 0; x = 5; x /= z", "", "ERROR 22: Division by 0."},
+      {"var z; z = 0; X = 1 / z", "", "ERROR 21: Division by 0."},
+      {"var z; z = 0; X = 5; X mod= 1", "", "ERROR 24: Assignment operator expected."},
+      {"var z; z = 0; X = 5; X /= z", "", "ERROR 22: Division by 0."},
       {"var a; a = 0.5; b = 0; c = 0; if (a) b = 1; while (a) { c += 1; a = 0 }", "b c", "b=0 c=1"},
       {"var a; a = 'b'; c = 0; if (a < 'c') c = 1; if ('a' == a) c = 2", "c", "c=1"},
-      {"var a; a = 2.5; x[a] = 1; y = x[2]", "y", "y=1"},
-      {"s = 'x'; t = 1; u = s + t", "", "ERROR 23: Wrong type of arguments to +."},
+      {"var a; a = 2.5; X[a] = 1; Y = X[2]", "Y", "Y=1"},
+      {"s = 'X'; t = 1; u = s + t", "", "ERROR 23: Wrong type of arguments to +."},
       {"s = 3; t = s * s - s / 2; u = -s + !s + ~s", "t u", "t=7.5 u=-7"},
-      {"argument0 = 'a'; x = argument0 + 'b'; argument[1] = 2; y = argument1 * 3", "x y",
-       "x='ab' y=6"},
+      {"argument0 = 'a'; X = argument0 + 'b'; argument[1] = 2; Y = argument1 * 3", "X Y",
+       "X='ab' Y=6"},
   };
   for (const Case& c : cases) EXPECT_EQ(Outcome(c.source, c.names), c.outcome) << c.source;
   SetUninitialisedAreZero(true);
@@ -178,13 +178,13 @@ TEST_F(InterpreterTest, ShortcutsKeepTheGeneralRules) {
 
 TEST_F(InterpreterTest, BothLogicalOperandsAreAlwaysEvaluated) {
   g_calls = 0;
-  EXPECT_EQ(Outcome("x = 0 && itest_echo(1); y = 1 || itest_echo(1)", "x y"), "x=0 y=1");
+  EXPECT_EQ(Outcome("X = 0 && itest_echo(1); Y = 1 || itest_echo(1)", "X Y"), "X=0 Y=1");
   EXPECT_EQ(g_calls, 2);
 }
 
 TEST_F(InterpreterTest, UninitialisedVariablesReadAsZeroWhenTheSettingIsOn) {
   SetUninitialisedAreZero(true);
-  EXPECT_EQ(Outcome("x = y + noone.z + q[4,5]; var l; w = l; n += 2", "x w n"), "x=0 w=0 n=2");
+  EXPECT_EQ(Outcome("X = Y + noone.z + q[4,5]; var l; w = l; n += 2", "X w n"), "X=0 w=0 n=2");
   CInstance inst(100000, 0);
   testing::Ran r = RunText("s += 'a'", &inst);
   EXPECT_EQ(ErrorTail(r.error), "1: Wrong type of arguments to +.");
@@ -198,9 +198,9 @@ TEST_F(InterpreterTest, ResultValueRules) {
   ASSERT_TRUE(ExecuteCode(&inst, &inst, c.code.get(), result));
   EXPECT_EQ(result.real(), 5);  // the last call statement
 
-  testing::Compiled r = testing::CompileText("itest_echo(5); return 'x'; itest_echo(6)");
+  testing::Compiled r = testing::CompileText("itest_echo(5); return 'X'; itest_echo(6)");
   ASSERT_TRUE(ExecuteCode(&inst, &inst, r.code.get(), result));
-  EXPECT_EQ(result.text(), "x");
+  EXPECT_EQ(result.text(), "X");
 
   testing::Compiled none = testing::CompileText("a = 1");
   result = RValue("kept");
@@ -228,7 +228,7 @@ TEST_F(InterpreterTest, EntryPointErrors) {
   testing::Compiled empty = testing::CompileText("");
   EXPECT_TRUE(ExecuteCode(&inst, &inst, empty.code.get(), result));
 
-  testing::Compiled bad = testing::CompileText("x = y");
+  testing::Compiled bad = testing::CompileText("X = Y");
   result = RValue(1);
   EXPECT_FALSE(EvaluateCode(&inst, &inst, bad.code.get(), result));
   EXPECT_EQ(result.text(), "ERROR");
@@ -269,7 +269,7 @@ TEST_F(InterpreterTest, WithVisitsInstancesAndSwapsSelfAndOther) {
   EXPECT_EQ(VarText(me, "r"), "'one'");
   EXPECT_EQ(VarText(me, "s"), "'one'");
   // An error inside with ends everything and restores self.
-  testing::Ran r = RunText("with (1) { x = nothing_here }", &me);
+  testing::Ran r = RunText("with (1) { X = nothing_here }", &me);
   EXPECT_EQ(ErrorTail(r.error), "16: Unknown variable nothing_here");
 }
 
@@ -279,22 +279,22 @@ TEST_F(InterpreterTest, ScriptsArgumentsAndResults) {
       {true, "outer",
        "a2 = argument2; inner(1, 2); b2 = argument2; b4 = argument4; c5 = argument5"},
       {true, "inner", "argument4 = 'changed'; return argument0"},
-      {true, "lastcall", "x = 1; itest_echo('from call')"},
-      {true, "nothing", "x = 1"},
+      {true, "lastcall", "X = 1; itest_echo('from call')"},
+      {true, "nothing", "X = 1"},
       {true, "locals", "var i; i = 'script'; return i"},
-      {true, "fails", "x = 1\r\ny = missing"},
+      {true, "fails", "X = 1\r\ny = missing"},
       {true, "chain", "return fails()"},
       {false, "", ""},
       {true, "wide", "return argument[20] + argument[16]"},
   });
   ASSERT_TRUE(CompileScripts());
-  EXPECT_EQ(Outcome("x = sum3(1, 2, 3)", "x"), "x=6");
+  EXPECT_EQ(Outcome("X = sum3(1, 2, 3)", "X"), "X=6");
   EXPECT_EQ(Outcome("outer(10, 20, 30, 40, 50)", "a2 b2 b4 c5"), "a2=30 b2=30 b4=50 c5=0");
-  EXPECT_EQ(Outcome("x = lastcall()", "x"), "x='from call'");
-  EXPECT_EQ(Outcome("x = nothing()", "x"), "x=0");
-  EXPECT_EQ(Outcome("var i; i = 'mine'; x = locals(); y = i", "x y"), "x='script' y='mine'");
-  EXPECT_EQ(Outcome("x = wide(7)", "x"), "x=14");
-  EXPECT_EQ(Outcome("argument0 = 5; x = sum3(1, 1, 1) + argument0", "x"), "x=8");
+  EXPECT_EQ(Outcome("X = lastcall()", "X"), "X='from call'");
+  EXPECT_EQ(Outcome("X = nothing()", "X"), "X=0");
+  EXPECT_EQ(Outcome("var i; i = 'mine'; X = locals(); Y = i", "X Y"), "X='script' Y='mine'");
+  EXPECT_EQ(Outcome("X = wide(7)", "X"), "X=14");
+  EXPECT_EQ(Outcome("argument0 = 5; X = sum3(1, 1, 1) + argument0", "X"), "X=8");
 
   CInstance inst(100000, 0);
   testing::Ran r = RunText("z = chain()", &inst);
@@ -307,7 +307,7 @@ TEST_F(InterpreterTest, RunawayRecursionFailsInsteadOfCrashing) {
   SetScripts({{true, "forever", "return forever() + 1"}});
   ASSERT_TRUE(CompileScripts());
   CInstance inst(100000, 0);
-  testing::Ran r = RunText("x = forever()", &inst);
+  testing::Ran r = RunText("X = forever()", &inst);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("Recursion too deep."), std::string::npos);
   EXPECT_EQ(r.error.rfind("In script forever:", 0), 0u);
@@ -315,8 +315,8 @@ TEST_F(InterpreterTest, RunawayRecursionFailsInsteadOfCrashing) {
 
 TEST_F(InterpreterTest, StringBuildingDoesNotChangeEarlierCopies) {
   EXPECT_EQ(Outcome("s = ''; repeat 3 { t = s; s += 'ab' } u = t", "s u"), "s='ababab' u='abab'");
-  EXPECT_EQ(Outcome("var s; s = 'x'; g = s; s += s; a[1] = 'p'; b = a[1]; a[1] += 'q'", "g a b"),
-            "g='x' a=0 b='p'");
+  EXPECT_EQ(Outcome("var s; s = 'X'; g = s; s += s; a[1] = 'p'; b = a[1]; a[1] += 'q'", "g a b"),
+            "g='X' a=0 b='p'");
   EXPECT_EQ(Outcome("a[1] = 'p'; a[1] += 'q'; b = a[1]", "b"), "b='pq'");
 }
 

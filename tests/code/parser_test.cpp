@@ -45,10 +45,10 @@ TEST_F(ParserTest, ProgramTrees) {
       {"  // only a comment", "<empty program>"},
       {"a = 1 b = 2", "{=(a@-6,1);=(b@-6,2)}"},
       {"{ a = 1 };;", "{=(a@-6,1)}"},
-      {"x = 3 * (2 + 1)", "{=(x@-6,9)}"},
-      {"x := 1; x += 2; x -= 3; x *= 4; x /= 5; x |= 6; x &= 7; x ^= 8",
-       "{=(x@-6,1);+=(x@-6,2);-=(x@-6,3);*=(x@-6,4);/=(x@-6,5);|=(x@-6,6);&=(x@-6,7);"
-       "^=(x@-6,8)}"},
+      {"X = 3 * (2 + 1)", "{=(X@-6,9)}"},
+      {"X := 1; X += 2; X -= 3; X *= 4; X /= 5; X |= 6; X &= 7; X ^= 8",
+       "{=(X@-6,1);+=(X@-6,2);-=(X@-6,3);*=(X@-6,4);/=(X@-6,5);|=(X@-6,6);&=(X@-6,7);"
+       "^=(X@-6,8)}"},
       {"if a = 1 b = 2", "{if(=(a@-6,1),=(b@-6,2))}"},  // a comparison
       {"if (a) then b = 1 else b = 2", "{if(a@-6,=(b@-6,1),=(b@-6,2))}"},
       {"while a do a -= 1", "{while(a@-6,-=(a@-6,1))}"},
@@ -65,26 +65,26 @@ TEST_F(ParserTest, ProgramTrees) {
       {"a = 1; var a;", "{=(a@-6,1);var(a)}"},
       {"if (q) { var a } a = 1", "{if(q@-6,{var(a)});=(a@-7,1)}"},
       {"var a; a[2] = a[1, 3]", "{var(a);=((-7).a[2],(-7).a[1,3])}"},
-      {"var x = 5;", "ERROR 7: Unexpected symbol in expression."},
-      {"other.x = self.y + global.z + (4).w + all.v", "{=(x@-2,+(+(+(y@-1,z@-5),w@4),v@-3))}"},
+      {"var X = 5;", "ERROR 7: Unexpected symbol in expression."},
+      {"other.X = self.Y + global.z + (4).w + all.v", "{=(X@-2,+(+(+(Y@-1,z@-5),w@4),v@-3))}"},
       {"a.b.c = 1", "{=(((a@-6).b).c,1)}"},
       {"(a + b).c[1] = 1", "{=((+(a@-6,b@-6)).c[1],1)}"},
       {"a[] = 1", "{=(a@-6,1)}"},
-      {"noone.x = 1.5 .y", "{=(x@-4,y@2)}"},  // 1.5 rounds to the even 2
+      {"noone.X = 1.5 .Y", "{=(X@-4,Y@2)}"},  // 1.5 rounds to the even 2
       {"ptest_any(1, 2,)", "{ptest_any(1,2)}"},
       {"ptest_any()", "{ptest_any()}"},
-      {"x = ptest_script(1).y", "{=(x@-6,(ptest_script(1)).y)}"},
-      {"x = -a*b", "{=(x@-6,*(u-(a@-6),b@-6))}"},
-      {"x = !a == b", "{=(x@-6,==(u!(a@-6),b@-6))}"},
-      {"x = - - + ~a", "{=(x@-6,u-(u-(u+(u~(a@-6)))))}"},
-      {"x = a || b && c ^^ d", "{=(x@-6,^^(&&(||(a@-6,b@-6),c@-6),d@-6))}"},
-      {"x = a < b | c << d + e * f", "{=(x@-6,<(a@-6,|(b@-6,<<(c@-6,+(d@-6,*(e@-6,f@-6))))))}"},
-      {"x = a div b mod c / d", "{=(x@-6,/(mod(div(a@-6,b@-6),c@-6),d@-6))}"},
-      {"x = 1 - 2 - 3", "{=(x@-6,-4)}"},
-      {"x = 'a' + \"b\"", "{=(x@-6,'ab')}"},
-      {"x = c_red + pi * 0", "{=(x@-6,255)}"},
-      {"x = true and not false", "{=(x@-6,1)}"},
-      {"begin x = 1 end", "{=(x@-6,1)}"},
+      {"X = ptest_script(1).Y", "{=(X@-6,(ptest_script(1)).Y)}"},
+      {"X = -a*b", "{=(X@-6,*(u-(a@-6),b@-6))}"},
+      {"X = !a == b", "{=(X@-6,==(u!(a@-6),b@-6))}"},
+      {"X = - - + ~a", "{=(X@-6,u-(u-(u+(u~(a@-6)))))}"},
+      {"X = a || b && c ^^ d", "{=(X@-6,^^(&&(||(a@-6,b@-6),c@-6),d@-6))}"},
+      {"X = a < b | c << d + e * f", "{=(X@-6,<(a@-6,|(b@-6,<<(c@-6,+(d@-6,*(e@-6,f@-6))))))}"},
+      {"X = a div b mod c / d", "{=(X@-6,/(mod(div(a@-6,b@-6),c@-6),d@-6))}"},
+      {"X = 1 - 2 - 3", "{=(X@-6,-4)}"},
+      {"X = 'a' + \"b\"", "{=(X@-6,'ab')}"},
+      {"X = c_red + pi * 0", "{=(X@-6,255)}"},
+      {"X = true and not false", "{=(X@-6,1)}"},
+      {"begin X = 1 end", "{=(X@-6,1)}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Tree(c.source), c.tree) << c.source;
 }
@@ -123,7 +123,7 @@ TEST_F(ParserTest, CompileErrors) {
       {"ptest_script(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)",
        "1: Wrong number of arguments to function or script."},
       {"3 = 4", "1: Variable name expected."},
-      {"3.x = 1", "1: Variable name expected."},
+      {"3.X = 1", "1: Variable name expected."},
       {"a.self = 1", "3: Variable name expected."},
       {"a.5 = 1", "2: Assignment operator expected."},  // ".5" is a number
       {"a[1 2] = 0", "5: Symbol , or ] expected."},
@@ -141,19 +141,19 @@ TEST_F(ParserTest, CompileErrors) {
       {"if", "2: Unexpected symbol in expression."},
       {"if (a)", "6: Unexpected end of code reached."},
       {"{ a = 1 } b = 2", "11: Program ends before end of the code."},
-      {"x = \"abc\".y", "5: Left hand side must be a real value."},
-      {"y = 1/0", "7: Division by 0."},
-      {"y = 1 mod 0", "11: Modulo by 0."},
-      {"y = 'a' + 1", "11: Wrong type of arguments to +."},
-      {"y = -'a'", "5: Wrong type of arguments to unary operator."},
-      {"y = 1 == '1'", "10: Cannot compare arguments."},
+      {"X = \"abc\".Y", "5: Left hand side must be a real value."},
+      {"Y = 1/0", "7: Division by 0."},
+      {"Y = 1 mod 0", "11: Modulo by 0."},
+      {"Y = 'a' + 1", "11: Wrong type of arguments to +."},
+      {"Y = -'a'", "5: Wrong type of arguments to unary operator."},
+      {"Y = 1 == '1'", "10: Cannot compare arguments."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Tree(c.source), std::string("ERROR ") + c.error) << c.source;
 }
 
 TEST_F(ParserTest, ErrorsComeOneAtATimeAndLeaveTheCodeUncompiled) {
-  CCode code("a = 1/0; b = 'x' - 1", false);
+  CCode code("a = 1/0; b = 'X' - 1", false);
   EXPECT_FALSE(code.Compile());
   EXPECT_FALSE(code.compiled());
   EXPECT_EQ(ErrorTail(RecordedMessage()), "7: Division by 0.");
@@ -169,30 +169,30 @@ TEST_F(ParserTest, ErrorsComeOneAtATimeAndLeaveTheCodeUncompiled) {
 
 TEST_F(ParserTest, BuiltinFunctionsHideScriptsAndResourcesHideConstants) {
   SetScripts({{true, "show_debug_message", "return 99"}, {true, "c_red", "return 1"}});
-  EXPECT_EQ(Tree("show_debug_message('x')"), "{show_debug_message('x')}");
+  EXPECT_EQ(Tree("show_debug_message('X')"), "{show_debug_message('X')}");
   // The script index 1 named like a constant: resource names come first.
-  EXPECT_EQ(Tree("x = c_red"), "{=(x@-6,1)}");
+  EXPECT_EQ(Tree("X = c_red"), "{=(X@-6,1)}");
   SetResourceNameFinder([](ResourceKind k, std::string_view name) {
     if (k == ResourceKind::kSprite && name == "c_blue") return 7;
     if (k == ResourceKind::kObject && name == "thing") return 3;
     if (k == ResourceKind::kRoom && name == "thing") return 9;
     return -1;
   });
-  EXPECT_EQ(Tree("x = c_blue + thing.y"), "{=(x@-6,+(7,y@3))}");
+  EXPECT_EQ(Tree("X = c_blue + thing.Y"), "{=(X@-6,+(7,Y@3))}");
   SetResourceNameFinder(nullptr);
 }
 
 TEST_F(ParserTest, DeepNestingIsAnErrorNotACrash) {
   std::string deep(5000, '(');
-  EXPECT_EQ(Tree("x = " + deep + "1" + std::string(5000, ')')),
+  EXPECT_EQ(Tree("X = " + deep + "1" + std::string(5000, ')')),
             "ERROR 404: Code nested too deeply.");
-  std::string chain = "x = a";
+  std::string chain = "X = a";
   for (int i = 0; i < 6000; ++i) chain += "+a";
   EXPECT_EQ(Tree(chain).substr(0, 6), "ERROR ");
   std::string ifs;
   for (int i = 0; i < 3000; ++i) ifs += "if a ";
   EXPECT_EQ(Tree(ifs + "b = 1").substr(0, 6), "ERROR ");
-  std::string unary = "x = " + std::string(3000, '-') + "a";
+  std::string unary = "X = " + std::string(3000, '-') + "a";
   EXPECT_EQ(Tree(unary).substr(0, 6), "ERROR ");
 }
 
