@@ -137,7 +137,7 @@ bool HandlePendingCode() {
       return true;
     case kPendingRestart:
       EndGame();
-      if (!StartGame()) {
+      if (PendingRoomCode() == kPendingAbort || !StartGame()) {
         run.running = false;
         return false;
       }
@@ -149,6 +149,10 @@ bool HandlePendingCode() {
         return true;
       }
       GotoRoom(code);
+      if (PendingRoomCode() == kPendingAbort) {
+        run.running = false;
+        return false;
+      }
       return true;
   }
 }

@@ -9,6 +9,7 @@
 #include "code/variables.h"
 #include "data/game_data.h"
 #include "functions/random.h"
+#include "world/collision_broadphase.h"
 #include "world/collision_phase.h"
 #include "world/dispatch.h"
 #include "world/events.h"
@@ -150,6 +151,8 @@ void CRunRoom::AddToObjectLists(CInstance* instance) {
 }
 
 void CRunRoom::RebuildObjectLists() {
+  // The active list lost instances or changed its order.
+  CollisionListsChanged();
   for (auto& list : by_object_) list.clear();
   for (auto& list : by_family_) list.clear();
   by_id_.clear();
@@ -330,6 +333,7 @@ void MakeCurrent(int32_t index, CRunRoom* room) {
   s.current = room;
   SetInstanceLists(room);
   SetWorld(room ? &s.world : nullptr);
+  CollisionListsChanged();
 }
 
 template <typename Fn>
@@ -516,6 +520,12 @@ void LeaveRoom(bool game_end) {
 
 void GotoRoom(int32_t room) {
   LeaveRoom(false);
+  // A fatal error while leaving ends the game instead; the room has been
+  // left already.
+  if (PendingRoomCode() == kPendingAbort) {
+    MakeCurrent(-1, nullptr);
+    return;
+  }
   EnterRoom(room, false);
 }
 
