@@ -244,10 +244,7 @@ void CollisionCandidates(int64_t left, int64_t top, int64_t right, int64_t botto
   TheGrid().Query(left, top, right, bottom, out, from, limit);
 }
 
-void SetCollisionGridEnabled(bool enabled) {
-  TheGrid().enabled = enabled;
-  TheGrid().Invalidate();
-}
+void SetCollisionGridEnabled(bool enabled) { TheGrid().enabled = enabled; }
 bool CollisionGridEnabled() { return TheGrid().enabled; }
 
 }  // namespace lx

@@ -52,6 +52,21 @@ class CollisionTest : public WorldTest {
     return AddSprite({std::vector<std::string>(height, std::string(width, '#'))}, 0, 0, precise);
   }
 
+  // Calls a built-in function as game code would, for self and other.
+  static RValue CallAs(CInstance* self, CInstance* other, const std::string& name,
+                       std::vector<RValue> args = {}) {
+    const FunctionEntry* f = GetFunction(FindBuiltinFunction(name));
+    EXPECT_NE(f, nullptr) << name;
+    if (!f) return RValue();
+    EXPECT_TRUE(f->argc < 0 || f->argc == static_cast<int>(args.size())) << name;
+    RValue slots[kMaxArguments];
+    for (size_t i = 0; i < args.size() && i < kMaxArguments; ++i) slots[i] = args[i];
+    RValue result;
+    f->handler(self, other, static_cast<int>(args.size()), result, slots);
+    return result;
+  }
+  static double Id(const CInstance* inst) { return inst->id; }
+
   int32_t AddShapedObject(const std::string& name, int32_t sprite, bool solid = false,
                           int32_t parent = -1) {
     int32_t o = AddObject(name, parent);
