@@ -27,10 +27,6 @@ std::vector<int32_t>& Keys() {
   static std::vector<int32_t> keys;
   return keys;
 }
-int& Ticks() {
-  static int ticks = 0;
-  return ticks;
-}
 
 class MainLoopTest : public RoomGameTest {
  protected:
@@ -64,13 +60,6 @@ class MainLoopTest : public RoomGameTest {
             result = RValue(static_cast<double>(key));
           },
           0);
-      // 1, 2, 3, ... over the test.
-      RegisterFunction(
-          "world_tick",
-          [](CInstance*, CInstance*, int, RValue& result, RValue*) {
-            result = RValue(static_cast<double>(++Ticks()));
-          },
-          0);
       RegisterFunction(
           "world_has_global",
           [](CInstance*, CInstance*, int, RValue& result, RValue* args) {
@@ -85,7 +74,6 @@ class MainLoopTest : public RoomGameTest {
   }
   void TearDown() override {
     Keys().clear();
-    Ticks() = 0;
     GetStepHooks() = StepHooks();
     if (fake_) platform::Get().clock.swap(saved_clock_);
     ResetInput();

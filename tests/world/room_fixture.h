@@ -13,10 +13,18 @@
 
 namespace lx::testing {
 
+// world_tick() answers 1, 2, 3, ... over a test.
+inline int& Ticks() {
+  static int ticks = 0;
+  return ticks;
+}
+
 class RoomGameTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    RegisterRoomTestFunctions();
+    Ticks() = 0;
     // The rooms install themselves when the game starts.
     SetInstanceLists(nullptr);
     SetWorld(nullptr);
@@ -75,6 +83,24 @@ class RoomGameTest : public WorldTest {
   std::string start_message;
 
  private:
+  static void RegisterRoomTestFunctions() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterFunction(
+        "world_tick",
+        [](CInstance*, CInstance*, int, RValue& result, RValue*) {
+          result = RValue(static_cast<double>(++Ticks()));
+        },
+        0);
+    RegisterFunction(
+        "world_room",
+        [](CInstance*, CInstance*, int, RValue& result, RValue*) {
+          result = RValue(static_cast<double>(CurrentRoomIndex()));
+        },
+        0);
+  }
+
   int32_t next_placed_id_ = 100000;
 };
 
