@@ -242,23 +242,41 @@ TEST_F(DispatchTest, ByObjectListVisitsObjectsThenTheirInstancesInOrder) {
 
 TEST_F(DispatchTest, EveryInstanceSkipsDeletedAndNewInstancesAndStopsWhenPending) {
   int32_t obj = AddObject("obj");
-  AddEvent(obj, kEventOther, 4,
-           Actions(Code("world_log(world_self_id())"),
-                   Code("if (world_self_id() == " + std::to_string(LastInstanceId() + 3) +
-                        ") world_request_end()")));
   RegisterFunction(
       "world_request_end",
       [](CInstance*, CInstance*, int, RValue&, RValue*) { SetPendingRoomCode(kPendingEndGame); },
       0);
+  RegisterFunction(
+      "world_spawn_same",
+      [](CInstance* self, CInstance*, int, RValue&, RValue*) {
+        static_cast<TestRoom*>(&World())->Add(self->object_index);
+      },
+      0);
+  const std::string third = std::to_string(LastInstanceId() + 3);
+  AddEvent(obj, kEventOther, 4,
+           Actions(Code("world_log(world_self_id())"),
+                   Code("if (world_self_id() == " + third + ") world_request_end()")));
+  AddEvent(obj, kEventOther, 5, Actions(Code("world_log(world_self_id()); world_spawn_same()")));
   Prepare();
   std::vector<CInstance*> list;
   for (int i = 0; i < 5; ++i) list.push_back(room.Add(obj));
   list[1]->deleted = true;
+  auto id = [&](int i) { return std::to_string(list[i]->id); };
+
+  // Instances appended during the pass do not get the event in it.
+  PerformEventForEveryInstance(kEventOther, 5);
+  EXPECT_EQ(WorldLog(), id(0) + " " + id(2) + " " + id(3) + " " + id(4));
+  EXPECT_EQ(room.instances.size(), 9u);
+  room.instances.resize(5);
+
+  WorldLog().clear();
   PerformEventForEveryInstance(kEventOther, 4);
-  EXPECT_EQ(WorldLog(), std::to_string(list[0]->id) + " " + std::to_string(list[2]->id));
+  EXPECT_EQ(WorldLog(), id(0) + " " + id(2));
   // Nothing is performed while a room change is pending.
   WorldLog().clear();
   PerformEvent(list[0], list[0], obj, kEventOther, 4);
+  PerformEventForEveryInstance(kEventOther, 5);
+  PerformEventByObjectList(kEventOther, 5);
   EXPECT_EQ(WorldLog(), "");
 }
 
