@@ -13,6 +13,52 @@ namespace {
 // An instance whose box covers more cells than this sits in one side list
 // that every search looks at.
 constexpr int64_t kMaxCellsPerEntry = 64;
+// The dense area of cells never holds more cells than this.
+constexpr int64_t kMaxDenseCells = int64_t{1} << 20;
+
+// Instance to list position, for the instances the grid holds. Open
+// addressing over a power-of-two table: this lookup runs for every moved box.
+class PositionIndex {
+ public:
+  void Clear() {
+    slots_.clear();
+    used_ = 0;
+  }
+  void Set(const CInstance* key, int32_t pos) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    Slot& slot = Probe(key);
+    if (!slot.key) ++used_;
+    slot = {key, pos};
+  }
+  // -1 when absent.
+  int32_t Find(const CInstance* key) const {
+    if (slots_.empty()) return -1;
+    const Slot& slot = const_cast<PositionIndex*>(this)->Probe(key);
+    return slot.key ? slot.pos : -1;
+  }
+
+ private:
+  struct Slot {
+    const CInstance* key = nullptr;
+    int32_t pos = -1;
+  };
+  Slot& Probe(const CInstance* key) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = (reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask;
+    return slots_[i];
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+    used_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.key) Set(slot.key, slot.pos);
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
 
 struct Entry {
   CInstance* instance;
@@ -67,9 +113,9 @@ class Grid {
     };
     for (int64_t cx = cl; cx <= cr; ++cx) {
       for (int64_t cy = ct; cy <= cb; ++cy) {
-        auto it = cells_.find(CellKey(cx, cy));
-        if (it == cells_.end()) continue;
-        for (int32_t pos : it->second) take(pos);
+        if (const std::vector<int32_t>* cell = Cell(cx, cy, false)) {
+          for (int32_t pos : *cell) take(pos);
+        }
       }
     }
     for (int32_t pos : big_) take(pos);
@@ -91,6 +137,17 @@ class Grid {
  private:
   static uint64_t CellKey(int64_t cx, int64_t cy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+  }
+
+  // The cell's list of positions: in the dense area when it lies there, else
+  // in the map of far cells. Null for a missing far cell unless `create`.
+  std::vector<int32_t>* Cell(int64_t cx, int64_t cy, bool create) {
+    if (cx >= dense_x_ && cx < dense_x_ + dense_w_ && cy >= dense_y_ && cy < dense_y_ + dense_h_) {
+      return &dense_[(cx - dense_x_) * dense_h_ + (cy - dense_y_)];
+    }
+    if (create) return &far_[CellKey(cx, cy)];
+    auto it = far_.find(CellKey(cx, cy));
+    return it == far_.end() ? nullptr : &it->second;
   }
 
   static bool Overlaps(const CInstance& i, int64_t l, int64_t t, int64_t r, int64_t b) {
@@ -119,11 +176,11 @@ class Grid {
       Add(pos, lists.InstanceAt(pos));
     }
     for (CInstance* inst : changed) {
-      auto it = index_.find(inst);
+      const int32_t pos = index_.Find(inst);
       // An instance the grid does not know (or no longer at its place) moved:
       // the lists changed in a way the grid was not told about.
-      if (it == index_.end() || lists.InstanceAt(it->second) != inst) return Rebuild(lists);
-      Update(it->second);
+      if (pos < 0 || lists.InstanceAt(pos) != inst) return Rebuild(lists);
+      Update(pos);
     }
     changed.clear();
   }
@@ -131,25 +188,51 @@ class Grid {
   void Rebuild(InstanceLists& lists) {
     lists_ = &lists;
     entries_.clear();
-    index_.clear();
-    cells_.clear();
+    index_.Clear();
+    far_.clear();
     big_.clear();
     changed.clear();
     const int32_t count = lists.InstanceCount();
-    // Cells about as large as the typical box.
+    // Cells about twice as large as the typical box, and a dense area of
+    // cells over where the boxes are now, with room around it.
     double total = 0;
     int32_t boxed = 0;
+    int64_t l = 0, t = 0, r = -1, b = -1;
     for (int32_t pos = 0; pos < count; ++pos) {
       const CInstance* inst = lists.InstanceAt(pos);
       if (!inst || inst->bbox_left() == CInstance::kNoBox) continue;
-      total +=
-          std::max(inst->bbox_right() - inst->bbox_left(), inst->bbox_bottom() - inst->bbox_top()) +
-          1.0;
-      ++boxed;
+      total += std::max<double>(static_cast<double>(inst->bbox_right()) - inst->bbox_left(),
+                                static_cast<double>(inst->bbox_bottom()) - inst->bbox_top()) +
+               1.0;
+      if (boxed++ == 0) {
+        l = inst->bbox_left();
+        t = inst->bbox_top();
+        r = inst->bbox_right();
+        b = inst->bbox_bottom();
+      }
+      l = std::min<int64_t>(l, inst->bbox_left());
+      t = std::min<int64_t>(t, inst->bbox_top());
+      r = std::max<int64_t>(r, inst->bbox_right());
+      b = std::max<int64_t>(b, inst->bbox_bottom());
     }
     const double typical = boxed > 0 ? total / boxed : 32;
     shift_ = 4;
-    while (shift_ < 12 && static_cast<double>(int64_t{1} << shift_) < typical) ++shift_;
+    while (shift_ < 12 && static_cast<double>(int64_t{1} << shift_) < 2 * typical) ++shift_;
+    dense_.clear();
+    dense_x_ = dense_y_ = 0;
+    dense_w_ = dense_h_ = 0;
+    if (r >= l && b >= t) {
+      const int64_t mx = (r - l) / 4 + 1, my = (b - t) / 4 + 1;
+      int64_t x0 = (l - mx) >> shift_, x1 = (r + mx) >> shift_;
+      int64_t y0 = (t - my) >> shift_, y1 = (b + my) >> shift_;
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) <= kMaxDenseCells) {
+        dense_x_ = x0;
+        dense_y_ = y0;
+        dense_w_ = x1 - x0 + 1;
+        dense_h_ = y1 - y0 + 1;
+        dense_.resize(static_cast<size_t>(dense_w_ * dense_h_));
+      }
+    }
     for (int32_t pos = 0; pos < count; ++pos) Add(pos, lists.InstanceAt(pos));
     valid = true;
     ++rebuilds;
@@ -159,15 +242,24 @@ class Grid {
     entries_.push_back({inst, 0, 0, -1, -1, false});
     if (stamp_.size() < entries_.size()) stamp_.resize(entries_.size() * 2, 0);
     if (!inst) return;  // holds no place in any cell; never found
-    index_[inst] = pos;
+    index_.Set(inst, pos);
     Enter(pos);
   }
 
   void Update(int32_t pos) {
     Entry& e = entries_[pos];
     const CInstance& i = *e.instance;
-    if (e.left == i.bbox_left() && e.top == i.bbox_top() && e.right == i.bbox_right() &&
-        e.bottom == i.bbox_bottom()) {
+    const int64_t l = std::min(i.bbox_left(), i.bbox_right());
+    const int64_t r = std::max(i.bbox_left(), i.bbox_right());
+    const int64_t t = std::min(i.bbox_top(), i.bbox_bottom());
+    const int64_t b = std::max(i.bbox_top(), i.bbox_bottom());
+    // Most moves stay within the same cells: only the box is noted.
+    if (!e.big && (l >> shift_) == (e.left >> shift_) && (r >> shift_) == (e.right >> shift_) &&
+        (t >> shift_) == (e.top >> shift_) && (b >> shift_) == (e.bottom >> shift_)) {
+      e.left = l;
+      e.right = r;
+      e.top = t;
+      e.bottom = b;
       return;
     }
     Leave(pos);
@@ -177,7 +269,7 @@ class Grid {
   template <typename F>
   void ForCells(const Entry& e, F f) {
     for (int64_t cx = e.left >> shift_; cx <= e.right >> shift_; ++cx) {
-      for (int64_t cy = e.top >> shift_; cy <= e.bottom >> shift_; ++cy) f(CellKey(cx, cy));
+      for (int64_t cy = e.top >> shift_; cy <= e.bottom >> shift_; ++cy) f(cx, cy);
     }
   }
 
@@ -195,7 +287,7 @@ class Grid {
       big_.push_back(pos);
       return;
     }
-    ForCells(e, [&](uint64_t key) { cells_[key].push_back(pos); });
+    ForCells(e, [&](int64_t cx, int64_t cy) { Cell(cx, cy, true)->push_back(pos); });
   }
 
   void Leave(int32_t pos) {
@@ -210,17 +302,19 @@ class Grid {
       drop(big_);
       return;
     }
-    ForCells(e, [&](uint64_t key) {
-      auto it = cells_.find(key);
-      if (it != cells_.end()) drop(it->second);
+    ForCells(e, [&](int64_t cx, int64_t cy) {
+      if (std::vector<int32_t>* cell = Cell(cx, cy, false)) drop(*cell);
     });
   }
 
   InstanceLists* lists_ = nullptr;
   int shift_ = 5;
   std::vector<Entry> entries_;  // by list position
-  std::unordered_map<CInstance*, int32_t> index_;
-  std::unordered_map<uint64_t, std::vector<int32_t>> cells_;
+  PositionIndex index_;
+  // Cells of the dense area, column by column, and every other cell.
+  std::vector<std::vector<int32_t>> dense_;
+  int64_t dense_x_ = 0, dense_y_ = 0, dense_w_ = 0, dense_h_ = 0;
+  std::unordered_map<uint64_t, std::vector<int32_t>> far_;
   std::vector<int32_t> big_;
   std::vector<uint32_t> stamp_;
   uint32_t stamp_now_ = 0;
