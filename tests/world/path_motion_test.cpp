@@ -6,6 +6,7 @@
 #include "world/collision_phase.h"
 #include "world/path_geometry.h"
 #include "world/path_motion.h"
+#include "world/path_resources.h"
 
 namespace lx::testing {
 namespace {
@@ -27,6 +28,22 @@ class PathMotion : public CollisionTest {
   }
   int32_t line, bare;
 };
+
+TEST_F(PathMotion, LoadedPathsAreComputedBeforeUse) {
+  // As the load stage leaves them: control points only.
+  auto loaded = std::make_unique<CPath>();
+  loaded->points = {{0, 0, 100}, {0, 50, 100}};
+  loaded->closed = false;
+  int32_t index = GetGameData().paths.Add("loaded", std::move(loaded));
+  GetGameData().paths.Add("", nullptr);  // an empty slot
+  CInstance* i = room.Add(bare, 0, 0);
+  StartPath(*i, index, 5, kPathEndStop, false, 1, 0);
+  EXPECT_EQ(i->path_index, -1);  // no length yet
+  RecomputeAllPaths();
+  EXPECT_DOUBLE_EQ(GetGameData().paths.Get(index)->length, 50);
+  StartPath(*i, index, 5, kPathEndStop, false, 1, 0);
+  EXPECT_TRUE(!PathStep(*i) && i->y() == 5);
+}
 
 TEST_F(PathMotion, StartRelativeAbsoluteAndRefused) {
   CInstance* i = room.Add(bare, 50, 60);
