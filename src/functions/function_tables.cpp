@@ -11,6 +11,8 @@
 #include "functions/path_functions.h"
 #include "functions/room_commands.h"
 #include "functions/string_functions.h"
+#include "world/builtin_global_variables.h"
+#include "world/builtin_instance_variables.h"
 
 namespace lx {
 
@@ -33,9 +35,10 @@ void RegisterAllVariables() {
   static bool done = false;
   if (done) return;
   done = true;
-  // The instance variables (x, y, ...) come first, then the global ones.
+  // The order fixes the ids: the instance variables, then the global ones.
+  RegisterInstanceVariables();
   RegisterArgumentVariables();
-  // room ... secure_mode go here, in their order.
+  RegisterGlobalVariables();
   RegisterErrorVariables();
 }
 
