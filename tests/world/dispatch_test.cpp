@@ -148,6 +148,32 @@ TEST_F(DispatchTest, ParentChainSuppliesEventsFromTheNearestLevel) {
   EXPECT_FALSE(IsAncestor(child, child));
 }
 
+TEST_F(DispatchTest, InheritedEventsRunTheirStructuredActionLists) {
+  int32_t base = AddObject("obj_base");
+  int32_t enemy = AddObject("obj_enemy", base);
+  int32_t boss = AddObject("obj_boss", enemy);
+  // The base's step: a block repeated by the instance's hit points, then a
+  // question with an else that both lead to blocks.
+  AddEvent(base, kEventStep, 0,
+           Actions(Repeat("hp"), Begin(), Log("tick"), End(), CodeQuestion("return hp > 1"),
+                   Begin(), Log("alive"), Code("hp -= 1"), End(), Else(), Begin(), Log("dying"),
+                   Exit(), End(), Log("step done")));
+  // The enemy's create event is taken by the boss, whose draw event is its own.
+  AddEvent(enemy, kEventCreate, 0, Actions(Code("hp = 2"), Log("enemy create")));
+  AddEvent(boss, kEventDraw, 0,
+           Actions(CodeQuestion("return hp == 1", true), Log("healthy"), Else(), Log("weak")));
+  Prepare();
+  CInstance* inst = room.Add(boss);
+  for (auto [type, number] : {std::pair{kEventCreate, 0},
+                              {kEventStep, 0},
+                              {kEventDraw, 0},
+                              {kEventStep, 0},
+                              {kEventDraw, 0}}) {
+    PerformEvent(inst, inst, inst->object_index, type, number);
+  }
+  EXPECT_EQ(WorldLog(), "enemy create tick tick alive step done weak tick dying weak");
+}
+
 TEST_F(DispatchTest, CollisionEventsForAncestorsOfTheOtherObject) {
   int32_t p = AddObject("P");
   int32_t a = AddObject("A", p);
