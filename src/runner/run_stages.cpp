@@ -14,6 +14,8 @@
 #include "world/instance.h"
 #include "world/main_loop.h"
 #include "world/object_actions.h"
+#include "world/path_resources.h"
+#include "world/resource_ops.h"
 #include "world/room_change.h"
 #include "world/room_runtime.h"
 #include "world/timeline_step.h"
@@ -33,8 +35,12 @@ DisplayMode DisplayModeFromSettings(const GameSettings& s) {
   DisplayMode mode;
   if (!s.set_resolution) return mode;
   switch (s.colour_depth) {
-    case 1: mode.depth = 16; break;
-    case 2: mode.depth = 32; break;
+    case 1:
+      mode.depth = 16;
+      break;
+    case 2:
+      mode.depth = 32;
+      break;
   }
   static constexpr int kSizes[][2] = {{320, 240},  {640, 480},   {800, 600},
                                       {1024, 768}, {1280, 1024}, {1600, 1200}};
@@ -63,8 +69,15 @@ bool GameRun::LoadStage(std::vector<uint8_t> file) {
   LoadResult result = LoadGameFile(std::move(file), load, GetGameData());
   remove_extracted_files_ = result.remove_extracted_files;
   extracted_files_ = result.extracted_files;
-  if (!result.ok) ShowRunMessage(result.message);
-  return result.ok;
+  if (!result.ok) {
+    ShowRunMessage(result.message);
+    return false;
+  }
+  // The file holds images and control points; boxes, masks and path
+  // shapes are derived once here.
+  PrepareSprites(GetGameData().sprites);
+  RecomputeAllPaths();
+  return true;
 }
 
 bool GameRun::CompileStage() {
@@ -84,15 +97,24 @@ bool GameRun::CompileStage() {
   SetResourceNameFinder([](ResourceKind kind, std::string_view name) -> int {
     GameData& g = GetGameData();
     switch (kind) {
-      case ResourceKind::kObject: return g.objects.Find(name);
-      case ResourceKind::kSprite: return g.sprites.Find(name);
-      case ResourceKind::kSound: return g.sounds.Find(name);
-      case ResourceKind::kBackground: return g.backgrounds.Find(name);
-      case ResourceKind::kPath: return g.paths.Find(name);
-      case ResourceKind::kFont: return g.fonts.Find(name);
-      case ResourceKind::kTimeLine: return g.timelines.Find(name);
-      case ResourceKind::kScript: return g.scripts.Find(name);
-      case ResourceKind::kRoom: return g.rooms.Find(name);
+      case ResourceKind::kObject:
+        return g.objects.Find(name);
+      case ResourceKind::kSprite:
+        return g.sprites.Find(name);
+      case ResourceKind::kSound:
+        return g.sounds.Find(name);
+      case ResourceKind::kBackground:
+        return g.backgrounds.Find(name);
+      case ResourceKind::kPath:
+        return g.paths.Find(name);
+      case ResourceKind::kFont:
+        return g.fonts.Find(name);
+      case ResourceKind::kTimeLine:
+        return g.timelines.Find(name);
+      case ResourceKind::kScript:
+        return g.scripts.Find(name);
+      case ResourceKind::kRoom:
+        return g.rooms.Find(name);
     }
     return -1;
   });

@@ -35,6 +35,8 @@ StageRun PlayBytes(std::vector<uint8_t> bytes) {
   ResetErrorState();  // each play is a fresh run
   RunOptions options;
   options.headless = true;
+  options.fast = true;
+  options.steps = 2;  // the minimal game never ends by itself
   TempFolder temp;
   EXPECT_TRUE(temp.Create(TempFolderBases()));
   GameRun run(options, temp);
