@@ -12,6 +12,7 @@
 #include "runner/fused_game.h"
 #include "runner/run_stages.h"
 #include "runner/temp_folder.h"
+#include "world/game_state.h"
 
 namespace lx {
 
@@ -55,6 +56,7 @@ int Run(const RunOptions& options) {
 
   TempFolder temp;
   if (!temp.Create(TempFolderBases())) ShowRunMessage(kTempFolderFailed);
+  SetTempDirectory(temp.path());
 
   if (!readable) {
     ShowRunMessage(kMessageCannotRead);
