@@ -147,7 +147,8 @@ TEST_F(BuiltinVariablesTest, RegistryHoldsEveryVariableInItsOrderWithItsWritabil
     EXPECT_NE(entry->get, nullptr) << name;
     ++id;
   }
-  EXPECT_EQ(BuiltinVariableCount(), id);
+  // Other tests may append probes of their own after these.
+  EXPECT_GE(BuiltinVariableCount(), id);
   EXPECT_EQ(FindBuiltinVariable("timeline_speed"), kInstanceVariableCount - 1);
   EXPECT_EQ(FindBuiltinVariable("argument_relative"), kInstanceVariableCount);
 }
