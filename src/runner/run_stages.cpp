@@ -5,8 +5,8 @@
 
 #include "code/constants.h"
 #include "code/error.h"
+#include "code/game_code.h"
 #include "code/scripts.h"
-#include "code/variables.h"
 #include "data/game_data.h"
 #include "data/game_file.h"
 #include "platform/platform.h"
@@ -88,48 +88,14 @@ bool GameRun::CompileStage() {
   if (settings.priority == 1) platform::GetSystem().SetPriority(platform::Priority::AboveNormal);
   if (settings.priority == 2) platform::GetSystem().SetPriority(platform::Priority::Highest);
 
-  // Game code reads these settings through narrow setters.
-  SetErrorSettings({settings.display_errors, settings.log_errors, settings.abort_on_errors});
-  SetUninitialisedAreZero(settings.uninitialised_are_0);
+  ApplyCodeSettings(settings);
   // A fatal error ends the game at the next check of the main loop.
   SetAbortRequestHandler([] { SetPendingRoomCode(kPendingAbort); });
-
-  SetResourceNameFinder([](ResourceKind kind, std::string_view name) -> int {
-    GameData& g = GetGameData();
-    switch (kind) {
-      case ResourceKind::kObject:
-        return g.objects.Find(name);
-      case ResourceKind::kSprite:
-        return g.sprites.Find(name);
-      case ResourceKind::kSound:
-        return g.sounds.Find(name);
-      case ResourceKind::kBackground:
-        return g.backgrounds.Find(name);
-      case ResourceKind::kPath:
-        return g.paths.Find(name);
-      case ResourceKind::kFont:
-        return g.fonts.Find(name);
-      case ResourceKind::kTimeLine:
-        return g.timelines.Find(name);
-      case ResourceKind::kScript:
-        return g.scripts.Find(name);
-      case ResourceKind::kRoom:
-        return g.rooms.Find(name);
-    }
-    return -1;
-  });
-  std::vector<ScriptSource> scripts(game.scripts.Count());
-  for (int i = 0; i < game.scripts.Count(); ++i) {
-    if (const CScript* s = game.scripts.Get(i)) {
-      scripts[i] = {true, game.scripts.Name(i), s->source};
-    }
-  }
-  SetScripts(scripts);
+  InstallGameResourceNames();
+  LoadScriptsFromGameData(game);
 
   DefineBuiltinConstants();
-  std::vector<GameConstant> constants;
-  for (const auto& [name, value] : settings.constants) constants.push_back({name, value});
-  if (!DefineGameConstants(constants)) {
+  if (!DefineGameConstantsFromSettings(settings)) {
     ShowRunMessage(kMessageConstants);
     return false;
   }
