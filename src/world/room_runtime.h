@@ -151,10 +151,10 @@ bool RequestRoomGoto(int32_t room);
 
 // ---- Entering, leaving, game start and end ---------------------------------------
 
-// Things the room changes do that belong to later parts of the system
-// (drawing, the window, input, particles). Unset ones are
-// skipped.
+// Things the room changes do that belong to other parts of the system
+// (drawing, the window, particles). Unset ones are skipped.
 struct RoomHooks {
+  // Unset: the input state of input_state.h is reset.
   std::function<void()> reset_input;
   std::function<void()> clear_effects;
   // Size the game area for the current room.
@@ -168,14 +168,15 @@ struct RoomHooks {
 RoomHooks& GetRoomHooks();
 
 // Enters room `room` (first: the first room of a game, which gets Game
-// Start). The room must exist.
+// Start). Callers check that the room exists.
 void EnterRoom(int32_t room, bool first);
 // Leaves the current room; game_end also performs Game End.
 void LeaveRoom(bool game_end);
-// Leaves the current room and enters `room`.
+// Leaves the current room and enters `room`; a fatal error while leaving
+// leaves the game without a current room instead.
 void GotoRoom(int32_t room);
-// Starts the game in the first room of the room order. False (and reported
-// with `message` set) when that room does not exist; nothing is entered.
+// Starts the game in the first room of the room order. False, with
+// `message` saying why, when that room does not exist; nothing is entered.
 bool StartGame(std::string* message = nullptr);
 // Leaves the current room with Game End and frees every run-time room.
 void EndGame();
