@@ -14,8 +14,7 @@ inline constexpr char kFuseMagic[8] = {'L', 'X', 'F', 'U', 'S', 'E', '0', '1'};
 inline constexpr size_t kFuseTrailerSize = 24;
 
 // Runner image + game + trailer.
-std::vector<uint8_t> FuseGame(std::span<const uint8_t> runner_image,
-                              std::span<const uint8_t> game);
+std::vector<uint8_t> FuseGame(std::span<const uint8_t> runner_image, std::span<const uint8_t> game);
 
 // The game inside a fused executable, or nothing when it carries none.
 std::optional<std::span<const uint8_t>> FindFusedGame(std::span<const uint8_t> executable);

@@ -7,9 +7,8 @@ namespace {
 
 TEST(CommandLine, ParsesEveryOption) {
   std::string err;
-  auto o = ParseCommandLine({"game.lxg", "--headless", "--fast", "--steps", "12", "--seed", "7",
-                             "--", "a", "b"},
-                            err);
+  auto o = ParseCommandLine(
+      {"game.lxg", "--headless", "--fast", "--steps", "12", "--seed", "7", "--", "a", "b"}, err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(o->game_file, "game.lxg");
   EXPECT_TRUE(o->headless);
@@ -21,8 +20,8 @@ TEST(CommandLine, ParsesEveryOption) {
 
 TEST(CommandLine, RejectsBadInput) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--bogus"}, {"--steps"}, {"--steps", "x"}, {"--steps", "-1"},
-      {"--seed", "1.5"}, {"a", "b"}, {"--exec"},
+      {"--bogus"},       {"--steps"}, {"--steps", "x"}, {"--steps", "-1"},
+      {"--seed", "1.5"}, {"a", "b"},  {"--exec"},
   };
   for (const auto& args : bad) {
     std::string err;

@@ -67,7 +67,9 @@ TEST(RunStages, CompileFailuresShowTheirStageMessage) {
   };
   const Case cases[] = {
       {"bad constant",
-       [](GameData& g) { g.settings.constants = {{"limit", "1 +"}}; },
+       [](GameData& g) {
+         g.settings.constants = {{"limit", "1 +"}};
+       },
        kMessageConstants},
       {"bad script",
        [](GameData& g) {

@@ -9,7 +9,6 @@
 namespace lx {
 namespace {
 
-
 using test::ScratchFolder;
 
 TEST(RunnerProgram, ExitStatusesForBadStarts) {

@@ -75,8 +75,7 @@ int WaitFor(pid_t pid) {
 bool PosixSystem::OpenWithDesktop(const std::string& file, const std::vector<std::string>& args,
                                   const std::string& working_dir) {
   // The desktop opener takes one document; extra parameters go to programs only.
-  if (!args.empty() && access(file.c_str(), X_OK) == 0 &&
-      !std::filesystem::is_directory(file)) {
+  if (!args.empty() && access(file.c_str(), X_OK) == 0 && !std::filesystem::is_directory(file)) {
     return StartProgram(file, args, working_dir, false);
   }
   pid_t pid = Spawn("xdg-open", {file}, working_dir);
