@@ -10,6 +10,7 @@
 #include "functions/motion_functions.h"
 #include "functions/path_functions.h"
 #include "functions/room_commands.h"
+#include "functions/save_functions.h"
 #include "functions/string_functions.h"
 #include "world/builtin_global_variables.h"
 #include "world/builtin_instance_variables.h"
@@ -29,6 +30,7 @@ void RegisterAllFunctions() {
   RegisterMotionFunctions();
   RegisterInstanceCommands();
   RegisterRoomCommands();
+  RegisterSaveFunctions();
 }
 
 void RegisterAllVariables() {
