@@ -121,10 +121,15 @@ void CVariableList::Load(CStream& s) {
     RVariable v;
     v.name_id = s.ReadInt();
     v.value = ReadValue(s);
+    // No array can have more rows or columns than an index can address: a
+    // larger count is damage, and would cost memory out of all proportion
+    // to the data behind it.
     int32_t rows = s.ReadInt();
+    if (rows > kArrayDimension) throw StreamReadError("variable array has too many rows");
     for (int32_t r = 0; r < rows; ++r) {
       v.rows.emplace_back();
       int32_t n = s.ReadInt();
+      if (n > kArrayDimension) throw StreamReadError("variable array row is too long");
       for (int32_t c = 0; c < n; ++c) v.rows.back().push_back(ReadValue(s));
     }
     vars_.push_back(std::move(v));

@@ -124,6 +124,23 @@ TEST_F(VariableListTest, LoadOfAForgedCountFailsWithoutHugeAllocation) {
   EXPECT_THROW(list.Load(s), StreamReadError);
 }
 
+TEST_F(VariableListTest, LoadRefusesArraysNoIndexCouldAddress) {
+  // A variable whose rows (or one row) claim more than 32000 entries: the
+  // claim alone would cost memory, the data behind it cannot exist.
+  for (bool long_row : {false, true}) {
+    CStream s;
+    s.WriteInt(440);
+    s.WriteInt(1);
+    s.WriteInt(100000);                                // name id
+    s.WriteInt(0), s.WriteReal(0), s.WriteString("");  // plain value
+    s.WriteInt(long_row ? 1 : 32001);                  // rows
+    if (long_row) s.WriteInt(32001);                   // elements of row 0
+    for (int i = 0; i < 200; ++i) s.WriteInt(0);
+    s.Seek(0);
+    EXPECT_THROW(list.Load(s), StreamReadError) << long_row;
+  }
+}
+
 TEST(VariableNamesTest, IdsAndNames) {
   testing::InitLanguageForTests();
   int a = FindOrAddVariableName("some_test_name");
