@@ -97,12 +97,16 @@ class Parser {
     FormatCodeError(&code_, position, message);
     return false;
   }
-  // Guards the recursion of nested statements and expressions.
+  // Guards the recursion of nested expressions, or of nested statements:
+  // a statement level costs little stack and chains of "else if" nest one
+  // level per branch, so statements have their own, larger limit.
   struct Nest {
-    explicit Nest(Parser& p) : p_(p) { ++p_.depth_; }
-    ~Nest() { --p_.depth_; }
-    bool ok() const { return p_.depth_ <= kMaxParseNesting; }
-    Parser& p_;
+    explicit Nest(Parser& p) : Nest(p.depth_, kMaxParseNesting) {}
+    Nest(int& depth, int limit) : depth_(depth), limit_(limit) { ++depth_; }
+    ~Nest() { --depth_; }
+    bool ok() const { return depth_ <= limit_; }
+    int& depth_;
+    int limit_;
   };
 
   static RToken Leaf(int32_t kind, int32_t position) {
@@ -113,7 +117,7 @@ class Parser {
   }
 
   bool Statement(RToken& n) {
-    Nest nest(*this);
+    Nest nest(statement_depth_, kMaxStatementNesting);
     if (!nest.ok()) return Fail("Code nested too deeply.");
     if (!StatementBody(n)) return false;
     while (Cur().kind == kTokSemicolon) Advance();
@@ -417,6 +421,7 @@ class Parser {
   const RTokenList2& t_;
   size_t p_ = 0;
   int depth_ = 0;
+  int statement_depth_ = 0;
 };
 
 // Depth of the tree, without recursion.

@@ -25,9 +25,11 @@ struct RToken2 {
 };
 using RTokenList2 = std::vector<RToken2>;
 
-// Deepest nesting of statements and parentheses, and deepest code tree,
-// that the compiler accepts; deeper code would exhaust the stack.
+// Deepest nesting of parentheses and unary operators, of statements, and
+// deepest code tree, that the compiler accepts; deeper code would exhaust
+// the stack.
 constexpr int kMaxParseNesting = 400;
+constexpr int kMaxStatementNesting = 4000;
 constexpr int kMaxTreeDepth = 4000;
 
 bool ResolveTokens(const CCode& code, const RTokenList1& in, RTokenList2& out);

@@ -12,6 +12,8 @@ namespace {
 using testing::CompileText;
 using testing::Dump;
 using testing::ErrorTail;
+using testing::Ran;
+using testing::RunText;
 
 void Nothing(CInstance*, CInstance*, int, RValue&, RValue*) {}
 
@@ -185,15 +187,27 @@ TEST_F(ParserTest, BuiltinFunctionsHideScriptsAndResourcesHideConstants) {
 TEST_F(ParserTest, DeepNestingIsAnErrorNotACrash) {
   std::string deep(5000, '(');
   EXPECT_EQ(Tree("X = " + deep + "1" + std::string(5000, ')')),
-            "ERROR 404: Code nested too deeply.");
+            "ERROR 405: Code nested too deeply.");
   std::string chain = "X = a";
   for (int i = 0; i < 6000; ++i) chain += "+a";
   EXPECT_EQ(Tree(chain).substr(0, 6), "ERROR ");
   std::string ifs;
-  for (int i = 0; i < 3000; ++i) ifs += "if a ";
+  for (int i = 0; i < 5000; ++i) ifs += "if a ";
   EXPECT_EQ(Tree(ifs + "b = 1").substr(0, 6), "ERROR ");
   std::string unary = "X = " + std::string(3000, '-') + "a";
   EXPECT_EQ(Tree(unary).substr(0, 6), "ERROR ");
+}
+
+TEST_F(ParserTest, LongElseIfChainsCompileAndRun) {
+  // Each "else if" nests one statement deeper; tables of a thousand
+  // branches are ordinary game code.
+  std::string chain = "if (k == 0) r = 0";
+  for (int i = 1; i < 1000; ++i) {
+    chain += "\r\nelse if (k == " + std::to_string(i) + ") r = " + std::to_string(i);
+  }
+  Ran ran = RunText("k = 777; r = -1; " + chain + "\r\nreturn r");
+  ASSERT_TRUE(ran.ok) << ran.error;
+  EXPECT_EQ(ran.result.real(), 777);
 }
 
 }  // namespace
