@@ -132,7 +132,7 @@ CInstance* FindInstanceById(int64_t id) {
   const int32_t count = lists.InstanceCount();
   for (int32_t k = 0; k < count; ++k) {
     CInstance* inst = lists.InstanceAt(k);
-    if (inst && inst->id == id) return inst;
+    if (inst && inst->id == id && !inst->deleted) return inst;
   }
   return nullptr;
 }

@@ -20,7 +20,9 @@ namespace lx {
 constexpr int64_t kSelectorAll = -3;
 constexpr int32_t kNoone = -4;
 
-// The first active instance of the room's list with this id, deleted or not.
+// The first active instance of the room's list with this id that is not
+// marked deleted. An instance changed into another object keeps its id while
+// the old one waits for the purge, so the id names the live one.
 CInstance* FindInstanceById(int64_t id);
 // The id of a found instance, or noone (-4).
 inline double IdOrNoone(const CInstance* inst) { return inst ? inst->id : kNoone; }

@@ -134,6 +134,25 @@ TEST_F(CollisionQueries, NearestFurthestNumberFindExists) {
   EXPECT_EQ(CallAs(nullptr, nullptr, "instance_nearest", {10, 0, -3}).real(), Id(b));
 }
 
+// instance_change leaves the old instance, marked deleted, before the new one
+// with the same id until the purge: the id must name the new one.
+TEST_F(CollisionQueries, IdOfAChangedInstanceNamesTheLiveOne) {
+  CInstance* me = room.Add(mover, 40, 0);
+  CInstance* old = room.Add(thing, 0, 0);
+  CInstance* changed = room.Add(child, 0, 0);
+  changed->id = old->id;
+  old->deleted = true;
+  const double id = Id(changed);
+  EXPECT_EQ(CallAs(me, nullptr, "instance_exists", {id}).real(), 1);
+  EXPECT_EQ(CallAs(me, nullptr, "instance_number", {id}).real(), 1);
+  EXPECT_EQ(CallAs(me, nullptr, "instance_find", {id, 0}).real(), id);
+  EXPECT_EQ(CallAs(me, nullptr, "collision_point", {5, 5, id, 1, 0}).real(), id);
+  EXPECT_EQ(CallAs(me, nullptr, "place_meeting", {0, 0, id}).real(), 1);
+  EXPECT_DOUBLE_EQ(CallAs(me, nullptr, "distance_to_object", {id}).real(), 31);
+  changed->deleted = true;
+  EXPECT_EQ(CallAs(me, nullptr, "instance_exists", {id}).real(), 0);
+}
+
 TEST_F(CollisionQueries, Distances) {
   CInstance* me = room.Add(mover, 0, 0);  // box 0..9
   CInstance* t = room.Add(thing, 13, 14);
