@@ -72,6 +72,7 @@ class Grid {
   bool valid = false;
   uint64_t changes = 0;
   uint64_t rebuilds = 0;
+  uint64_t list_changes = 0;
   std::vector<CInstance*> changed;
 
   void Invalidate() {
@@ -329,7 +330,11 @@ Grid& TheGrid() {
 }  // namespace
 
 void NoteBoundingBoxChange(CInstance* instance) { TheGrid().Note(instance); }
-void CollisionListsChanged() { TheGrid().Invalidate(); }
+void CollisionListsChanged() {
+  ++TheGrid().list_changes;
+  TheGrid().Invalidate();
+}
+uint64_t CollisionListChangeCount() { return TheGrid().list_changes; }
 uint64_t BoundingBoxChangeCount() { return TheGrid().changes; }
 uint64_t CollisionGridRebuildCount() { return TheGrid().rebuilds; }
 

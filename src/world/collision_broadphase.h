@@ -32,6 +32,10 @@ void CollisionListsChanged();
 uint64_t BoundingBoxChangeCount();
 // Counts the grid's rebuilds from the lists (positions may have changed).
 uint64_t CollisionGridRebuildCount();
+// Counts the calls of CollisionListsChanged: a search that lets events run
+// between its tests looks again when this moves, since the instances it
+// found may have left the active list.
+uint64_t CollisionListChangeCount();
 
 struct RCandidate {
   int32_t position;  // in the room's active list

@@ -66,16 +66,19 @@ void HandleNear(CInstance& i, int32_t b) {
   };
   search(0);
   uint64_t changes = BoundingBoxChangeCount();
+  const uint64_t list_changes = CollisionListChangeCount();
   for (size_t k = 0; k < near.size(); ++k) {
     if (i.deleted) return;
     CInstance& j = *near[k].instance;
     if (j.object_index != b) continue;
     Handle(i, j);
-    if (BoundingBoxChangeCount() == changes) continue;
+    const bool list_changed = CollisionListChangeCount() != list_changes;
+    if (!list_changed && BoundingBoxChangeCount() == changes) continue;
     // Something moved. Should the list itself have changed (instances
-    // deactivated meanwhile), go on through b's list after j instead.
+    // deactivated meanwhile, which the candidates found still hold), go on
+    // through b's list after j instead.
     const int32_t pos = near[k].position;
-    if (lists.InstanceCount() < limit || lists.InstanceAt(pos) != &j) {
+    if (list_changed || lists.InstanceCount() < limit || lists.InstanceAt(pos) != &j) {
       for (int32_t m = 0; m < lists.ObjectInstanceCount(b); ++m) {
         if (lists.ObjectInstanceAt(b, m) == &j) return HandleList(i, b, m + 1, b_count);
       }

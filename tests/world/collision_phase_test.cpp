@@ -13,6 +13,9 @@ namespace lx::testing {
 namespace {
 
 TestRoom* g_room = nullptr;
+// Instances taken out of the room's list by ctest_deactivate, kept alive as
+// deactivated instances are.
+std::vector<std::unique_ptr<CInstance>> g_parked;
 
 void LogText(const std::string& text) {
   std::string& log = WorldLog();
@@ -58,6 +61,25 @@ void RegisterPhaseFunctions() {
       "ctest_id",
       [](CInstance* self, CInstance*, int, RValue& result, RValue*) { result.SetReal(Rel(self)); },
       0);
+  // Deactivates every instance of an object, as instance_deactivate_object
+  // does: out of the active list at once.
+  RegisterFunction(
+      "ctest_deactivate",
+      [](CInstance*, CInstance*, int, RValue&, RValue* args) {
+        const int32_t object = static_cast<int32_t>(args[0].real());
+        auto& list = g_room->instances;
+        for (auto it = list.begin(); it != list.end();) {
+          if ((*it)->object_index == object) {
+            (*it)->deactivated = true;
+            g_parked.push_back(std::move(*it));
+            it = list.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        CollisionListsChanged();
+      },
+      1);
   RegisterFunction(
       "ctest_solid",
       [](CInstance* self, CInstance*, int, RValue&, RValue* args) {
@@ -77,6 +99,7 @@ class CollisionPhase : public CollisionTest {
   }
   void TearDown() override {
     g_room = nullptr;
+    g_parked.clear();
     CollisionTest::TearDown();
   }
   void OnCollision(int32_t object, int32_t with, const std::string& code) {
@@ -204,6 +227,28 @@ TEST_F(CollisionPhase, NonSolidInstancesStayAndPendingRoomChangeStopsOnlyEvents)
   ProcessCollisions();
   EXPECT_EQ(WorldLog(), "3>1");  // a has no event for b
   EXPECT_EQ(j->x(), 3);
+}
+
+// An event that deactivates the instances still to be met: they are out of
+// the active list and get no events, with or without the grid.
+TEST_F(CollisionPhase, InstancesDeactivatedByAnEventAreNotMetAnyMore) {
+  int32_t a = AddShapedObject("a", block);
+  int32_t b = AddShapedObject("b", block);
+  OnCollision(a, b, "ctest_hit() ctest_deactivate(" + std::to_string(b) + ")");
+  Start();
+  for (bool grid : {false, true}) {
+    room.instances.clear();
+    g_parked.clear();
+    CollisionListsChanged();
+    SetLastInstanceId(100000);
+    WorldLog().clear();
+    SetCollisionGridEnabled(grid);
+    room.Add(a, 0, 0);
+    room.Add(b, 5, 0);
+    room.Add(b, 5, 5);
+    ProcessCollisions();
+    EXPECT_EQ(WorldLog(), "1>2") << (grid ? "grid" : "plain");
+  }
 }
 
 TEST_F(CollisionPhase, PrecisePixelsDecideAndDeletedInstancesAreSkipped) {
