@@ -18,6 +18,13 @@ int32_t Clamp32(int64_t v) {
 // Integer division truncating towards zero, as the grid's cell ranges use.
 int64_t Div(int64_t a, int64_t b) { return a / b; }
 
+// Room coordinates far enough inside the 64-bit range that subtracting the
+// grid's corner cannot overflow; no cell lies anywhere near the limit.
+int64_t Bounded(int64_t v) {
+  constexpr int64_t kLimit = int64_t{1} << 62;
+  return std::clamp<int64_t>(v, -kLimit, kLimit);
+}
+
 }  // namespace
 
 CGrid::CGrid(int64_t left_, int64_t top_, int64_t h, int64_t v, int64_t cw, int64_t ch)
@@ -39,6 +46,10 @@ void CGrid::SetCell(int64_t c, int64_t r, int32_t value) {
 
 bool CGrid::CellRange(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t& c0, int64_t& r0,
                       int64_t& c1, int64_t& r1) const {
+  x1 = Bounded(x1);
+  y1 = Bounded(y1);
+  x2 = Bounded(x2);
+  y2 = Bounded(y2);
   c0 = std::max<int64_t>(0, Div(std::min(x1, x2) - left, cell_width));
   c1 = std::min<int64_t>(hcells - 1, Div(std::max(x1, x2) - left, cell_width));
   r0 = std::max<int64_t>(0, Div(std::min(y1, y2) - top, cell_height));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "world/motion_grid.h"
 #include "world/path.h"
@@ -56,6 +57,21 @@ TEST(MotionGrid, RectangleRangesAreClippedAndTruncated) {
   EXPECT_FALSE(odd.FindPath(p, 0, 0, 0, 0, true));
   CGrid huge(0, 0, 100000, 100000, 1, 1);
   EXPECT_TRUE(huge.cells.empty());
+}
+
+// Coordinates at the ends of the integer range (a rectangle from -1e30, say)
+// still give the cells they cover.
+TEST(MotionGrid, RectangleRangesFromTheEndsOfTheRange) {
+  CGrid g(10, -10, 4, 2, 32, 10);
+  g.SetRectangle(INT64_MIN, INT64_MIN, 50, -10, CGrid::kForbidden);
+  EXPECT_EQ(g.Cell(0, 0), CGrid::kForbidden);
+  EXPECT_EQ(g.Cell(1, 0), CGrid::kForbidden);
+  EXPECT_EQ(g.Cell(2, 0), 0);
+  EXPECT_EQ(g.Cell(0, 1), 0);
+  g.SetRectangle(INT64_MAX, INT64_MAX, 100, 5, CGrid::kForbidden);
+  EXPECT_EQ(g.Cell(3, 1), CGrid::kForbidden);
+  EXPECT_EQ(g.Cell(2, 1), CGrid::kForbidden);
+  EXPECT_EQ(g.Cell(1, 1), 0);
 }
 
 TEST(MotionGrid, SameCellGivesStartAndGoal) {
