@@ -1,9 +1,13 @@
 #include "world/dispatch.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "code/action.h"
 #include "code/actions.h"
+#include "code/error.h"
 #include "data/game_data.h"
 #include "world/current_event.h"
 #include "world/events.h"
@@ -212,11 +216,64 @@ void WalkActions(const ActionList& actions, CInstance* self, CInstance* other) {
   Walk(ref, self, other);
 }
 
+namespace {
+
+// Events that perform events nest: a create event whose action creates an
+// instance of its own object never ends. Action functions run no game code,
+// so nothing else stops them; past this much stack the event is refused with
+// an error instead of overflowing the stack.
+size_t NestingBudget() {
+  static const size_t budget = [] {
+    size_t limit = size_t{8} << 20;
+    rlimit rl;
+    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
+      limit = std::min<size_t>(limit, rl.rlim_cur);
+    }
+    return limit / 4 * 3;
+  }();
+  return budget;
+}
+
+int g_nesting = 0;
+uintptr_t g_nesting_limit = 0;  // the stack may grow down to here
+
+class NestingGuard {
+ public:
+  NestingGuard() {
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (g_nesting == 0) {
+      const size_t budget = NestingBudget();
+      g_nesting_limit = here > budget ? here - budget : 0;
+    } else if (here < g_nesting_limit) {
+      too_deep_ = true;
+      return;
+    }
+    ++g_nesting;
+  }
+  ~NestingGuard() {
+    if (!too_deep_) --g_nesting;
+  }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+  bool too_deep() const { return too_deep_; }
+
+ private:
+  bool too_deep_ = false;
+};
+
+}  // namespace
+
 void PerformEvent(CInstance* self, CInstance* other, int32_t object_index, int32_t type,
                   int32_t number) {
   if (RoomChangePending()) return;
   RFoundEvent found = InheritedEvent(object_index, type, number);
   if (!found.event) return;
+  NestingGuard nesting;
+  if (nesting.too_deep()) {
+    ReportErrorInContext("Recursion too deep.", false);
+    return;
+  }
   CurrentEventScope scope(found.supplier, type, number);
   ListRef ref = ListRef::ObjectEvent(&found.event->actions, found.supplier, type, number);
   Walk(ref, self, other);
@@ -251,6 +308,11 @@ void PerformTimeLineMoment(CInstance* self, CInstance* other, int32_t time_line,
   CTimeLine* line = GetGameData().timelines.Get(time_line);
   if (!line || moment < 0 || static_cast<size_t>(moment) >= line->moments.size()) return;
   const int32_t step = line->moments[moment].step;
+  NestingGuard nesting;
+  if (nesting.too_deep()) {
+    ReportErrorInContext("Recursion too deep.", false);
+    return;
+  }
   CurrentEventScope scope(time_line, kTimeLineEventType, step);
   ListRef ref = ListRef::TimeLineMoment(time_line, step);
   Walk(ref, self, other);

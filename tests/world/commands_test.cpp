@@ -102,6 +102,22 @@ TEST_F(CommandsTest, DestroyedInstanceGetsNoFurtherEvents) {
   EXPECT_EQ(WorldLog(), "create destroy after left 0");
 }
 
+TEST_F(CommandsTest, CreateEventCreatingItsOwnObjectEndsWithAnErrorNotACrash) {
+  // An action function (no game code runs) that creates another instance of
+  // the same object: the events nest until the stack runs short.
+  const int32_t a = AddObject("a");
+  AddEvent(a, kEventCreate, 0, Actions(Call("instance_create", {"0", "0", "0"})));
+  const int32_t watcher = AddObject("watcher");
+  On(watcher, kEventOther, kRoomStart, "world_log(instance_number(0) > 100)");
+  const int32_t r = AddRoom("r");
+  Place(r, a);
+  Place(r, watcher);
+  ASSERT_TRUE(Play(0));
+  EXPECT_EQ(WorldLog(), "1");
+  EXPECT_TRUE(Reported("Recursion too deep."));
+  (void)watcher;
+}
+
 TEST_F(CommandsTest, InstanceSpriteAndPositionCommands) {
   const int32_t square = AddSquareSprite(10);
   const int32_t a = AddObject("a");
