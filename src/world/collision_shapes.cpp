@@ -138,6 +138,9 @@ bool ShapePixelSet(const CInstance& inst, double px, double py) {
 bool CollidesWithInstance(const CInstance& a, const CInstance& b, bool precise) {
   const Box ba = BoxOf(a), bb = BoxOf(b);
   if (!Overlap(ba, bb) || &a == &b || a.deleted || b.deleted) return false;
+  // Without a collision sprite the box is parked far outside the room,
+  // where every other such box is parked too: they must not meet there.
+  if (!CollisionSprite(a) || !CollisionSprite(b)) return false;
   if (!precise || (!a.precise() && !b.precise())) return true;
   ShapeView sa, sb;
   if (!sa.Init(a) || !sb.Init(b)) return false;

@@ -6,6 +6,7 @@
 
 #include "collision_fixture.h"
 #include "world/collision_queries.h"
+#include "world/collision_shapes.h"
 
 namespace lx::testing {
 namespace {
@@ -132,6 +133,25 @@ TEST_F(CollisionQueries, NearestFurthestNumberFindExists) {
   EXPECT_EQ(CallAs(a, c, "instance_number", {thing}).real(), 1);
   EXPECT_EQ(CallAs(a, c, "instance_exists", {-1}).real(), 0);
   EXPECT_EQ(CallAs(nullptr, nullptr, "instance_nearest", {10, 0, -3}).real(), Id(b));
+}
+
+// Instances without a sprite or mask share the box parked outside the room;
+// they touch nothing, not even each other.
+TEST_F(CollisionQueries, InstancesWithoutSpritesMeetNothing) {
+  const int32_t ghost = AddShapedObject("ghost", -1, true);
+  CInstance* a = room.Add(ghost, 0, 0);
+  CInstance* b = room.Add(ghost, 300, 200);
+  EXPECT_FALSE(CollidesWithInstance(*a, *b, false));
+  EXPECT_FALSE(CollidesWithInstance(*a, *b, true));
+  EXPECT_EQ(CallAs(a, nullptr, "place_free", {0, 0}).real(), 1);
+  EXPECT_EQ(CallAs(a, nullptr, "place_empty", {300, 200}).real(), 1);
+  EXPECT_EQ(CallAs(a, nullptr, "place_meeting", {0, 0, ghost}).real(), 0);
+  EXPECT_EQ(CallAs(a, nullptr, "instance_place", {0, 0, -3}).real(), kNoone);
+  // A sprite given later makes it a shape like any other.
+  b->SetSprite(block);
+  b->SetPosition(0, 0);
+  a->SetSprite(block);
+  EXPECT_TRUE(CollidesWithInstance(*a, *b, true));
 }
 
 // instance_change leaves the old instance, marked deleted, before the new one
