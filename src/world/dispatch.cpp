@@ -38,6 +38,57 @@ constexpr int32_t kAnimationEnd = 7;
 // The walk's answer for "stop this list".
 constexpr int32_t kStop = 10000000;
 
+// Events that perform events nest: a create event whose action creates an
+// instance of its own object never ends. Action functions run no game code,
+// so nothing else stops them; past this much stack the event is refused with
+// an error instead of overflowing the stack.
+size_t NestingBudget() {
+  static const size_t budget = [] {
+    size_t limit = size_t{8} << 20;
+    rlimit rl;
+    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
+      limit = std::min<size_t>(limit, rl.rlim_cur);
+    }
+    return limit / 4 * 3;
+  }();
+  return budget;
+}
+
+int g_nesting = 0;
+uintptr_t g_nesting_limit = 0;  // the stack may grow down to here
+
+class NestingGuard {
+ public:
+  NestingGuard() {
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (g_nesting == 0) {
+      const size_t budget = NestingBudget();
+      g_nesting_limit = here > budget ? here - budget : 0;
+    } else if (here < g_nesting_limit) {
+      too_deep_ = true;
+      return;
+    }
+    ++g_nesting;
+  }
+  ~NestingGuard() {
+    if (!too_deep_) --g_nesting;
+  }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+  bool too_deep() const { return too_deep_; }
+
+ private:
+  bool too_deep_ = false;
+};
+
+// True when the running event has used up its stack: a list of a great many
+// questions in a row, or of blocks inside blocks, is walked by nested calls.
+bool StackShort() {
+  const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return g_nesting > 0 && here < g_nesting_limit;
+}
+
 // The action list being walked. Game code may change it while its actions
 // run: add or clear actions, clear a time-line moment, delete the object or
 // the time line. So every access checks the index against the current size,
@@ -140,24 +191,30 @@ bool TestForTargets(const CAction& action, CInstance* self, CInstance* other) {
 
 // The index after the action or block at i, running nothing.
 int32_t Skip(ListRef& actions, int32_t i) {
-  const CAction* action = actions.At(i);
-  if (!action) return kStop;
-  if (action->kind == kActionBeginBlock) {
-    int32_t depth = 1;
-    for (int32_t j = i + 1; const CAction* a = actions.At(j); ++j) {
-      if (a->kind == kActionBeginBlock) ++depth;
-      if (a->kind == kActionEndBlock && --depth == 0) return j + 1;
+  for (;; ++i) {
+    const CAction* action = actions.At(i);
+    if (!action) return kStop;
+    if (action->kind == kActionBeginBlock) {
+      int32_t depth = 1;
+      for (int32_t j = i + 1; const CAction* a = actions.At(j); ++j) {
+        if (a->kind == kActionBeginBlock) ++depth;
+        if (a->kind == kActionEndBlock && --depth == 0) return j + 1;
+      }
+      return kStop;
     }
-    return kStop;
+    // A question or a repeat is skipped with what follows it.
+    if (!action->is_question && action->kind != kActionRepeat) return i + 1;
   }
-  if (action->is_question || action->kind == kActionRepeat) return Skip(actions, i + 1);
-  return i + 1;
 }
 
 // Runs the action or block at i; the index to go on with, or kStop.
 int32_t Run(ListRef& actions, int32_t i, CInstance* self, CInstance* other) {
   const CAction* action = actions.At(i);
   if (!action || RoomChangePending()) return kStop;
+  if (StackShort()) {
+    ReportErrorInContext("Recursion too deep.", false);
+    return kStop;
+  }
 
   if (action->kind == kActionBeginBlock) {
     int32_t j = i + 1;
@@ -212,57 +269,11 @@ void Walk(ListRef& actions, CInstance* self, CInstance* other) {
 }  // namespace
 
 void WalkActions(const ActionList& actions, CInstance* self, CInstance* other) {
+  NestingGuard nesting;
+  if (nesting.too_deep()) return;
   ListRef ref = ListRef::Fixed(&actions);
   Walk(ref, self, other);
 }
-
-namespace {
-
-// Events that perform events nest: a create event whose action creates an
-// instance of its own object never ends. Action functions run no game code,
-// so nothing else stops them; past this much stack the event is refused with
-// an error instead of overflowing the stack.
-size_t NestingBudget() {
-  static const size_t budget = [] {
-    size_t limit = size_t{8} << 20;
-    rlimit rl;
-    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
-      limit = std::min<size_t>(limit, rl.rlim_cur);
-    }
-    return limit / 4 * 3;
-  }();
-  return budget;
-}
-
-int g_nesting = 0;
-uintptr_t g_nesting_limit = 0;  // the stack may grow down to here
-
-class NestingGuard {
- public:
-  NestingGuard() {
-    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (g_nesting == 0) {
-      const size_t budget = NestingBudget();
-      g_nesting_limit = here > budget ? here - budget : 0;
-    } else if (here < g_nesting_limit) {
-      too_deep_ = true;
-      return;
-    }
-    ++g_nesting;
-  }
-  ~NestingGuard() {
-    if (!too_deep_) --g_nesting;
-  }
-  NestingGuard(const NestingGuard&) = delete;
-  NestingGuard& operator=(const NestingGuard&) = delete;
-
-  bool too_deep() const { return too_deep_; }
-
- private:
-  bool too_deep_ = false;
-};
-
-}  // namespace
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t object_index, int32_t type,
                   int32_t number) {

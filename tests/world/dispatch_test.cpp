@@ -319,6 +319,25 @@ TEST_F(DispatchTest, PendingRoomChangeStopsTheActionList) {
   EXPECT_EQ(WorldLog(), "a");
 }
 
+TEST_F(DispatchTest, ListsNestedDeeperThanTheStackStopWithAnError) {
+  // Blocks inside blocks are walked by nested calls; far more of them than
+  // the stack could hold end the list with an error instead of a crash.
+  ActionList actions;
+  for (int i = 0; i < 100000; ++i) actions.push_back(Begin());
+  actions.push_back(Log("end"));
+  ASSERT_TRUE(CompileAction(*actions.back()));
+  CInstance* inst = room.Add(AddObject("obj"));
+  WalkActions(actions, inst, inst);
+  EXPECT_EQ(WorldLog(), "");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Recursion too deep."), std::string::npos);
+  // The next walk starts afresh.
+  ActionList shallow = Actions(Begin(), Begin(), Log("inner"), End(), End());
+  ASSERT_TRUE(CompileAction(*shallow[2]));
+  WalkActions(shallow, inst, inst);
+  EXPECT_EQ(WorldLog(), "inner");
+}
+
 TEST_F(DispatchTest, NestedEventsRestoreTheRecord) {
   int32_t obj = AddObject("obj");
   int32_t base = AddObject("base");
