@@ -175,8 +175,11 @@ bool CollidesWithEllipse(const CInstance& inst, bool precise, double x1, double 
   }
   const Box box = BoxOf(inst);
   if (!Overlap(rect, box) || inst.deleted) return false;
-  const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
-  const double rx = (rect.right - rect.left) / 2.0, ry = (rect.bottom - rect.top) / 2.0;
+  // As reals: the corners of a huge ellipse lie at the ends of the integer range.
+  const double l = static_cast<double>(rect.left), r = static_cast<double>(rect.right);
+  const double t = static_cast<double>(rect.top), b = static_cast<double>(rect.bottom);
+  const double cx = (l + r) / 2, cy = (t + b) / 2;
+  const double rx = (r - l) / 2, ry = (b - t) / 2;
   auto inside = [&](double px, double py) {
     const double u = (px - cx) / rx, v = (py - cy) / ry;
     return u * u + v * v <= 1;

@@ -163,6 +163,8 @@ TEST_F(CollisionShapes, RectanglesAndEllipses) {
   // A circle of radius 0 at a point: the point's rectangle.
   EXPECT_TRUE(CollidesWithEllipse(*d, true, 2, 2, 2, 2));
   EXPECT_FALSE(CollidesWithEllipse(*d, true, 2, 1, 2, 1));
+  // An ellipse as large as the coordinates go holds the whole sprite.
+  EXPECT_TRUE(CollidesWithEllipse(*d, true, -1e300, -1e300, 1e300, 1e300));
 }
 
 TEST_F(CollisionShapes, Lines) {
