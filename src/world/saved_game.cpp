@@ -511,7 +511,7 @@ bool LoadGame(const std::string& file_name) {
   }
   const uintmax_t size = fs::file_size(file_name, ec);
   if (!ec && size > kMaxSaveFileSize) {
-    ReportErrorInContext(kLoadDamagedMessage, false);
+    ReportErrorInContext(kLoadFailedMessage + file_name, false);
     return false;
   }
   if (!ReadWholeFile(file_name, bytes)) {
@@ -528,7 +528,7 @@ bool LoadGame(const std::string& file_name) {
     CollisionListsChanged();
     ReportErrorInContext(result == SavedGameRead::kOtherVersion ? kLoadOtherVersionMessage
                          : result == SavedGameRead::kOtherGame  ? kLoadOtherGameMessage
-                                                                : kLoadDamagedMessage,
+                                                                : kLoadFailedMessage + file_name,
                          false);
     return false;
   }

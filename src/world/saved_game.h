@@ -33,8 +33,6 @@ inline constexpr const char* kLoadFailedMessage = "Failed to load game from file
 inline constexpr const char* kLoadOtherVersionMessage =
     "Cannot load game saved with other version.";
 inline constexpr const char* kLoadOtherGameMessage = "This is a save file for a different game!";
-inline constexpr const char* kLoadDamagedMessage =
-    "Failed to load the saved game: the file is damaged.";
 
 // ---- Records ------------------------------------------------------------------
 

@@ -214,7 +214,7 @@ TEST_F(SaveResumeTest, RefusedSaveFilesLeaveTheGameToPlayOn) {
     std::string message;
   } cases[] = {
       {std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2),
-       "Failed to load the saved game: the file is damaged."},
+       "Failed to load game from file "},
       {other_game, "This is a save file for a different game!"},
   };
   for (const auto& c : cases) {

@@ -123,7 +123,7 @@ TEST_F(SaveLoadTest, RefusedFilesLeaveTheGameAsItWas) {
   } cases[] = {
       {"other_game.sav", "This is a save file for a different game!"},
       {"other_version.sav", "Cannot load game saved with other version."},
-      {"cut.sav", "Failed to load the saved game: the file is damaged."},
+      {"cut.sav", "Failed to load game from file " + Path("cut.sav")},
       {"junk.sav", "Cannot load game saved with other version."},
       {"folder.sav", "Failed to load game from file " + Path("folder.sav")},
   };
