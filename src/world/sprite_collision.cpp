@@ -58,12 +58,14 @@ void CSprite::BuildMasks() {
   if (!precise || !transparent || frames.empty()) return;
   masks.reserve(frames.size());
   for (const CBitmap32& frame : frames) {
-    CMask mask(width, height);
+    // Pixels beyond the frame read as clear anyway, so the mask covers only
+    // the frame's part of the sprite: a huge declared size with small or
+    // blank frames costs nothing.
+    CMask mask;
     if (frame.exists) {
-      const int32_t w = std::min(frame.width, mask.width());
-      const int32_t h = std::min(frame.height, mask.height());
-      for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) mask.Set(x, y, Visible(frame.At(x, y)));
+      mask = CMask(std::min(frame.width, width), std::min(frame.height, height));
+      for (int32_t y = 0; y < mask.height(); ++y) {
+        for (int32_t x = 0; x < mask.width(); ++x) mask.Set(x, y, Visible(frame.At(x, y)));
       }
     }
     masks.push_back(std::move(mask));

@@ -91,6 +91,18 @@ TEST(SpriteTest, MasksOnlyForPreciseTransparentSpritesWithFrames) {
   EXPECT_FALSE(SpriteOf(3, 2, {}).mask_built);
 }
 
+TEST(SpriteTest, MasksCoverOnlyTheFramesOfAHugeSprite) {
+  // The declared size is far larger than memory; the masks take only what
+  // the frames hold, and read as clear beyond them.
+  CSprite s = SpriteOf(1 << 20, 1 << 20, {Frame(3, 2, {{2, 1}}), CBitmap32()});
+  ASSERT_TRUE(s.mask_built);
+  ASSERT_EQ(s.masks.size(), 2u);
+  EXPECT_TRUE(s.masks[0].At(2, 1));
+  EXPECT_FALSE(s.masks[0].At(1000, 1000));
+  EXPECT_EQ(s.masks[0].width(), 3);
+  EXPECT_EQ(s.masks[1].width(), 0);
+}
+
 TEST(SpriteTest, FrameNumbersWrapAndTexturesDefaultToNone) {
   CSprite three = SpriteOf(2, 2, {Frame(2, 2, {}), Frame(2, 2, {}), Frame(2, 2, {})});
   three.texture_ids = {10, 11, 12};
