@@ -43,6 +43,8 @@ class CAction {
   // (-1 when none).
   std::string function_name;
   int32_t function = -1;
+  // The name was looked up (and a missing function reported) already.
+  bool function_located = false;
   std::string code;
   int32_t argument_count = 0;
   std::array<int32_t, kMaxArguments> argument_kinds{};

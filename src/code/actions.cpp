@@ -92,15 +92,19 @@ bool ReportCompileFailure(const std::string& what) {
 
 bool LocateActionFunction(CAction& action) {
   if (action.execution_type != kExecuteFunction || action.function >= 0) return true;
-  int id = -1;
-  if (FindFunction(action.function_name, id)) {
-    action.function = id;
-    return true;
+  // The loader looks names up as it reads and reports the missing ones then.
+  if (!action.function_located) {
+    action.function_located = true;
+    int id = -1;
+    if (FindFunction(action.function_name, id)) {
+      action.function = id;
+      return true;
+    }
+    platform::MessageRequest box;
+    box.text = "Failed to locate action function " + action.function_name;
+    box.icon = platform::MessageIcon::Error;
+    platform::GetDialogs().ShowMessage(box);
   }
-  platform::MessageRequest box;
-  box.text = "Failed to locate action function " + action.function_name;
-  box.icon = platform::MessageIcon::Error;
-  platform::GetDialogs().ShowMessage(box);
   // It calls nothing from now on, and is not looked for again.
   action.execution_type = kExecuteNothing;
   return false;

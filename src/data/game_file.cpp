@@ -101,6 +101,7 @@ struct Loader {
       action->function = -1;
       if (action->function_name.empty() && action->execution_type != kExecuteFunction) continue;
       action->function = FindFunction(action->function_name);
+      action->function_located = true;
       if (action->function < 0 && action->execution_type == kExecuteFunction) {
         ShowMessage("Failed to locate action function " + action->function_name);
       }

@@ -89,6 +89,20 @@ TEST(RunStages, CompileFailuresShowTheirStageMessage) {
   }
 }
 
+TEST(RunStages, MissingActionFunctionIsReportedOnceForLoadAndCompile) {
+  GameData g = MinimalGame();
+  auto obj = std::make_unique<CObject>();
+  auto action = std::make_unique<CAction>();
+  action->execution_type = kExecuteFunction;
+  action->function_name = "action_nowhere";
+  obj->EventSlot(kEventStep, 0)->actions.push_back(std::move(action));
+  g.objects.Add("obj", std::move(obj));
+  StageRun r = PlayBytes(WriteGameFile(g, {}));
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.messages,
+            std::vector<std::string>{"Failed to locate action function action_nowhere"});
+}
+
 TEST(RunStages, DataErrorsEndTheRunBeforeCompiling) {
   StageRun r = PlayBytes(std::vector<uint8_t>(100, 0));
   EXPECT_EQ(r.status, kExitCannotStart);
