@@ -83,11 +83,17 @@ int RunCodeMain(const RunOptions& options) {
     text = options.eval_code;
   } else {
     std::ifstream in(options.exec_file, std::ios::binary);
-    if (!in) {
+    bool read = static_cast<bool>(in);
+    // A folder opens but throws on the first read.
+    try {
+      if (read) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+      read = false;
+    }
+    if (!read || in.bad()) {
       std::fprintf(stderr, "ludrix: cannot read %s\n", options.exec_file.c_str());
       return kExitCannotStart;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   InitialiseLanguage();

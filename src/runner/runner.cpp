@@ -1,6 +1,7 @@
 #include "runner/runner.h"
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 
@@ -21,7 +22,12 @@ namespace {
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A folder opens but throws on the first read.
+  try {
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return false;
+  }
   return !in.bad();
 }
 
