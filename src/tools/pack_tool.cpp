@@ -427,6 +427,8 @@ int PackMain(int argc, char** argv) {
       std::span<const uint8_t> span(file);
       if (auto inner = FindFusedGame(span)) span = *inner;
       game.assign(span.begin(), span.end());
+    } else if (!fs::exists(o.input, ec)) {
+      throw ProjectError(o.input, "", "there is no such project folder");
     } else {
       std::fprintf(stderr,
                    "ludrix-pack: %s is not a project folder (to make a game file "

@@ -159,6 +159,11 @@ TEST(PackCommand, UsageErrorsExitWithTwo) {
   WriteText(tmp / "file", "x");
   EXPECT_EQ(RunPack({tmp / "file", "-o", tmp / "a"}).exit_code, 2);
   EXPECT_FALSE(fs::exists(tmp / "a"));
+  // A project that is not there cannot be used; it is no usage error.
+  auto missing = RunPack({tmp / "nowhere", "-o", tmp / "a"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("nowhere: there is no such project folder"), std::string::npos)
+      << missing.err;
   auto help = RunPack({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--unpack"), std::string::npos);
