@@ -1,5 +1,8 @@
 #include "runner/runner.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -14,6 +17,8 @@
 #include "runner/run_stages.h"
 #include "runner/temp_folder.h"
 #include "world/game_state.h"
+#include "world/main_loop.h"
+#include "world/room_change.h"
 
 namespace lx {
 
@@ -29,6 +34,30 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     return false;
   }
   return !in.bad();
+}
+
+// Set by SIGINT, SIGTERM and SIGHUP; the game then ends as if its window
+// were closed, so that the clean-up removes the temporary folder.
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+void OnStopSignal(int) { g_stop_requested = 1; }
+
+// A second signal finds the default action again and ends the program at
+// once (a game stuck in a loop never looks at the flag).
+void EndGameOnStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  StepHooks& hooks = GetStepHooks();
+  hooks.process_messages = [previous = std::move(hooks.process_messages)] {
+    if (previous) previous();
+    if (g_stop_requested && PendingRoomCode() != kPendingEndGame &&
+        PendingRoomCode() != kPendingAbort) {
+      SetPendingRoomCode(kPendingEndGame);
+    }
+  };
 }
 
 }  // namespace
@@ -68,6 +97,7 @@ int Run(const RunOptions& options) {
     ShowRunMessage(kMessageCannotRead);
     return kExitCannotStart;
   }
+  EndGameOnStopSignals();
   GameRun run(options, temp);
   int status = run.Play(std::move(file));
   FreeAllDataStructures();

@@ -1,8 +1,13 @@
 // The runner as a program: arguments, exit statuses and the messages of a
 // headless run on standard error.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
+#include "data/game_file.h"
 #include "runner/fused_game.h"
 #include "tools/tool_test_support.h"
 
@@ -10,6 +15,7 @@ namespace lx {
 namespace {
 
 using test::ScratchFolder;
+namespace fs = std::filesystem;
 
 TEST(RunnerProgram, ExitStatusesForBadStarts) {
   ScratchFolder tmp("runner");
@@ -48,6 +54,41 @@ TEST(RunnerProgram, FusedProgramRunsTheGameItCarries) {
   auto r = test::Run(exe, {"--headless"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "Error: Not a valid Ludrix 6 file.\n");
+}
+
+TEST(RunnerProgram, StopSignalEndsTheGameAndRemovesTheTempFolder) {
+  ScratchFolder tmp("signal");
+  GameData game;
+  game.rooms.Add("room0", std::make_unique<CRoom>());
+  game.room_order = {0};
+  auto bytes = WriteGameFile(game, {});
+  std::string file = tmp / "endless.lxg";
+  test::WriteText(file, std::string(bytes.begin(), bytes.end()));
+  fs::path temp_base = tmp.path() / "temp";
+  fs::create_directories(temp_base);
+
+  for (int signal : {SIGINT, SIGTERM}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("TMPDIR", temp_base.c_str(), 1);
+      execl(LUDRIX_BIN, LUDRIX_BIN, file.c_str(), "--headless", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait until the game runs: its temporary folder holds the first file.
+    bool started = false;
+    for (int i = 0; i < 500 && !started; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (const auto& e : fs::directory_iterator(temp_base)) {
+        started = started || fs::exists(e.path() / "D3DX8.dll");
+      }
+    }
+    EXPECT_TRUE(started);
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << signal;
+    EXPECT_TRUE(fs::is_empty(temp_base)) << "signal " << signal;
+  }
 }
 
 }  // namespace
