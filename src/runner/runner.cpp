@@ -63,6 +63,8 @@ void EndGameOnStopSignals() {
 }  // namespace
 
 int Run(const RunOptions& options) {
+  FixRandomSeed(options.seed);
+  SeedRandomFromClock();
   if (options.has_eval || !options.exec_file.empty()) return RunCodeMain(options);
 
   std::vector<uint8_t> file;
@@ -86,8 +88,6 @@ int Run(const RunOptions& options) {
 
   // Functions must be registered before loading: actions name theirs.
   InitialiseLanguage();
-  FixRandomSeed(options.seed);
-  SeedRandomFromClock();
 
   TempFolder temp;
   if (!temp.Create(TempFolderBases())) ShowRunMessage(kTempFolderFailed);

@@ -56,6 +56,17 @@ TEST(RunnerProgram, FusedProgramRunsTheGameItCarries) {
   EXPECT_EQ(r.err, "Error: Not a valid Ludrix 6 file.\n");
 }
 
+TEST(RunnerProgram, SeedAppliesToEvalCode) {
+  const std::string code = "show_debug_message(string(random(1000000)))";
+  auto seven = test::Run(LUDRIX_BIN, {"--seed", "7", "--eval", code});
+  auto again = test::Run(LUDRIX_BIN, {"--seed", "7", "--eval", code});
+  auto eight = test::Run(LUDRIX_BIN, {"--seed", "8", "--eval", code});
+  EXPECT_EQ(seven.exit_code, 0) << seven.err;
+  EXPECT_FALSE(seven.out.empty());
+  EXPECT_EQ(seven.out, again.out);
+  EXPECT_NE(seven.out, eight.out);
+}
+
 TEST(RunnerProgram, StopSignalEndsTheGameAndRemovesTheTempFolder) {
   ScratchFolder tmp("signal");
   GameData game;
