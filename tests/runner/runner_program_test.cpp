@@ -56,6 +56,30 @@ TEST(RunnerProgram, FusedProgramRunsTheGameItCarries) {
   EXPECT_EQ(r.err, "Error: Not a valid Ludrix 6 file.\n");
 }
 
+TEST(RunnerProgram, HeadlessMessagesBreakLinesWithLineFeeds) {
+  ScratchFolder tmp("lines");
+  GameData game;
+  game.rooms.Add("room0", std::make_unique<CRoom>());
+  game.room_order = {0};
+  auto obj = std::make_unique<CObject>();
+  auto action = std::make_unique<CAction>();
+  action->kind = kActionCode;
+  action->execution_type = kExecuteCode;
+  action->argument_count = 1;
+  action->argument_texts[0] = "x = ;";
+  obj->EventSlot(kEventCreate, 0)->actions.push_back(std::move(action));
+  game.objects.Add("obj_a", std::move(obj));
+  auto bytes = WriteGameFile(game, {});
+  std::string file = tmp / "broken.lxg";
+  test::WriteText(file, std::string(bytes.begin(), bytes.end()));
+  auto r = test::Run(LUDRIX_BIN, {file, "--headless"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("FATAL ERROR in\naction number 1\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("COMPILATION ERROR in code action\nError in code"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+}
+
 TEST(RunnerProgram, SeedAppliesToEvalCode) {
   const std::string code = "show_debug_message(string(random(1000000)))";
   auto seven = test::Run(LUDRIX_BIN, {"--seed", "7", "--eval", code});

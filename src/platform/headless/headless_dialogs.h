@@ -1,5 +1,6 @@
-// Dialogs without a screen: each message goes to standard error as one line
-// (its text and a newline) and is answered with its default button.
+// Dialogs without a screen: each message goes to standard error (its text,
+// line breaks as line feeds, and a newline) and is answered with its default
+// button.
 #pragma once
 
 #include "platform/platform.h"
