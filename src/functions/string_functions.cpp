@@ -1,10 +1,13 @@
 #include "functions/string_functions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code/error.h"
+#include "code/operators.h"
 #include "functions/handler.h"
 #include "functions/real_format.h"
 #include "functions/rounding.h"
@@ -16,10 +19,13 @@ namespace {
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Appends `s` to `out` without passing the length limit.
-void AppendCapped(std::string& out, std::string_view s) {
-  size_t room = kMaxStringLength - std::min(out.size(), kMaxStringLength);
-  out.append(s.substr(0, room));
+// Functions build strings up to the limit the operators keep. A result that
+// would pass it is an error and gives "", never a silently shortened text.
+void ReportTooLong() { ReportErrorInContext("String too long.", false); }
+bool FitsOrReport(uint64_t length) {
+  if (length <= kMaxStringLength) return true;
+  ReportTooLong();
+  return false;
 }
 
 LX_FUNCTION(Real) {
@@ -108,9 +114,13 @@ LX_FUNCTION(StringInsert) {
   std::string_view sub = args[0].text(), s = args[1].text();
   int64_t index = RoundToInt64(args[2].real());
   index = std::clamp<int64_t>(index, 1, static_cast<int64_t>(s.size()) + 1);
+  if (!FitsOrReport(uint64_t{s.size()} + sub.size())) {
+    result.SetString({});
+    return;
+  }
   std::string out(s.substr(0, static_cast<size_t>(index - 1)));
-  AppendCapped(out, sub);
-  AppendCapped(out, s.substr(static_cast<size_t>(index - 1)));
+  out.append(sub);
+  out.append(s.substr(static_cast<size_t>(index - 1)));
   result.SetString(out);
 }
 
@@ -130,9 +140,12 @@ LX_FUNCTION(StringRepeat) {
   int64_t count = RoundToInt64(args[1].real());
   std::string out;
   if (!s.empty() && count > 0) {
-    size_t total = count > static_cast<int64_t>(kMaxStringLength / s.size())
-                       ? kMaxStringLength
-                       : s.size() * static_cast<size_t>(count);
+    if (count > static_cast<int64_t>(kMaxStringLength / s.size())) {
+      ReportTooLong();
+      result.SetString(out);
+      return;
+    }
+    size_t total = s.size() * static_cast<size_t>(count);
     out.reserve(total);
     out.append(s.substr(0, total));
     while (out.size() < total) out.append(out, 0, std::min(out.size(), total - out.size()));
@@ -161,17 +174,25 @@ void Replace(RValue& result, RValue* args, bool all) {
     result = args[0];
     return;
   }
-  std::string out;
-  size_t from = 0;
-  while (from <= s.size()) {
-    size_t p = s.find(sub, from);
-    if (p == std::string_view::npos) break;
-    AppendCapped(out, s.substr(from, p - from));
-    AppendCapped(out, with);
-    from = p + sub.size();
+  // Where the matches are, then whether the result fits, then the result.
+  std::vector<size_t> at;
+  for (size_t p = s.find(sub); p != std::string_view::npos; p = s.find(sub, p + sub.size())) {
+    at.push_back(p);
     if (!all) break;
   }
-  AppendCapped(out, s.substr(from));
+  if (!FitsOrReport(uint64_t{s.size()} - at.size() * sub.size() + at.size() * with.size())) {
+    result.SetString({});
+    return;
+  }
+  std::string out;
+  out.reserve(s.size() - at.size() * sub.size() + at.size() * with.size());
+  size_t from = 0;
+  for (size_t p : at) {
+    out.append(s.substr(from, p - from));
+    out.append(with);
+    from = p + sub.size();
+  }
+  out.append(s.substr(from));
   result.SetString(out);
 }
 LX_FUNCTION(StringReplace) { Replace(result, args, false); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "code/operators.h"
 #include "functions/real_format.h"
 #include "functions/string_functions.h"
 #include "support/call_function.h"
@@ -205,10 +206,23 @@ TEST(StringFunctions, ReplaceAndCount) {
   });
 }
 
-TEST(StringFunctions, RunawayResultsStopAtTheLengthLimit) {
-  RValue r = Call("string_repeat", {"abc", 1e300});
-  EXPECT_EQ(r.text().size(), kMaxStringLength);
-  r = Call("string_format", {1, 1e300, 0});
+TEST(StringFunctions, RunawayResultsAreAnErrorNotACutText) {
+  // Past the length limit the result is "" with an error, never a text
+  // shortened without a word.
+  testing::CallResult c = CallFunction("string_repeat", {"abc", 1e300});
+  EXPECT_EQ(c.value.text(), "");
+  EXPECT_EQ(c.error, "String too long.");
+  // 2^16 matches each grown by 2^14 characters: 2^30 + 2^16 in all.
+  const RValue many(std::string(size_t{1} << 16, 'x'));
+  const RValue wide(std::string((size_t{1} << 14) + 1, 'y'));
+  c = CallFunction("string_replace_all", {many, "x", wide});
+  EXPECT_EQ(c.value.text(), "");
+  EXPECT_EQ(c.error, "String too long.");
+  c = CallFunction("string_replace", {many, "x", wide});  // one match fits
+  EXPECT_EQ(c.value.text().size(), many.text().size() + wide.text().size() - 1);
+  EXPECT_EQ(c.error, "");
+
+  RValue r = Call("string_format", {1, 1e300, 0});
   EXPECT_EQ(r.text().size(), static_cast<size_t>(kMaxFormatWidth));
 }
 
