@@ -822,13 +822,13 @@ XEval UnaryFor(int op) {
   }
 }
 
-#define LX_BINARY_OPS(X)                                                                       \
-  X(kTokAssign)                                                                                \
-  X(kTokAnd)                                                                                   \
-  X(kTokOr)                                                                                    \
-  X(kTokLess) X(kTokLessEqual) X(kTokEqual) X(kTokNotEqual) X(kTokGreaterEqual) X(kTokGreater) \
-      X(kTokPlus) X(kTokMinus) X(kTokTimes) X(kTokDivide) X(kTokDiv) X(kTokMod) X(kTokXor)     \
-          X(kTokBitOr) X(kTokBitAnd) X(kTokBitXor) X(kTokShiftLeft) X(kTokShiftRight)
+// clang-format off
+#define LX_BINARY_OPS(X)                                                                    \
+  X(kTokAssign) X(kTokAnd) X(kTokOr)                                                        \
+  X(kTokLess) X(kTokLessEqual) X(kTokEqual) X(kTokNotEqual) X(kTokGreaterEqual)             \
+  X(kTokGreater) X(kTokPlus) X(kTokMinus) X(kTokTimes) X(kTokDivide) X(kTokDiv) X(kTokMod)  \
+  X(kTokXor) X(kTokBitOr) X(kTokBitAnd) X(kTokBitXor) X(kTokShiftLeft) X(kTokShiftRight)
+// clang-format on
 
 XEval BinaryFor(int op) {
 #define LX_CASE(OP) \
