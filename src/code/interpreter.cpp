@@ -4,8 +4,6 @@
 // function, so the common cases cost one indirect call and no lookups.
 #include "code/interpreter.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <new>
 #include <string>
@@ -14,6 +12,7 @@
 #include "code/error.h"
 #include "code/exec.h"
 #include "code/operators.h"
+#include "code/stack_budget.h"
 #include "code/world_access.h"
 #include "world/instance.h"
 
@@ -1224,20 +1223,6 @@ class Builder {
 };
 
 // ---- Stack guard ---------------------------------------------------------------
-
-// Nested executions (scripts calling scripts) each use some stack; past this
-// much the execution fails instead of overflowing the stack.
-size_t StackBudget() {
-  static const size_t budget = [] {
-    size_t limit = size_t{8} << 20;
-    rlimit rl;
-    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
-      limit = std::min<size_t>(limit, rl.rlim_cur);
-    }
-    return limit / 4 * 3;  // the rest for what runs outside game code
-  }();
-  return budget;
-}
 
 int g_depth = 0;
 uintptr_t g_stack_limit = 0;  // the stack may grow down to here

@@ -1,13 +1,12 @@
 #include "world/dispatch.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "code/action.h"
 #include "code/actions.h"
 #include "code/error.h"
+#include "code/stack_budget.h"
 #include "data/game_data.h"
 #include "world/current_event.h"
 #include "world/events.h"
@@ -40,20 +39,8 @@ constexpr int32_t kStop = 10000000;
 
 // Events that perform events nest: a create event whose action creates an
 // instance of its own object never ends. Action functions run no game code,
-// so nothing else stops them; past this much stack the event is refused with
-// an error instead of overflowing the stack.
-size_t NestingBudget() {
-  static const size_t budget = [] {
-    size_t limit = size_t{8} << 20;
-    rlimit rl;
-    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
-      limit = std::min<size_t>(limit, rl.rlim_cur);
-    }
-    return limit / 4 * 3;
-  }();
-  return budget;
-}
-
+// so nothing else stops them; past the stack budget the event is refused
+// with an error instead of overflowing the stack.
 int g_nesting = 0;
 uintptr_t g_nesting_limit = 0;  // the stack may grow down to here
 
@@ -62,7 +49,7 @@ class NestingGuard {
   NestingGuard() {
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     if (g_nesting == 0) {
-      const size_t budget = NestingBudget();
+      const size_t budget = StackBudget();
       g_nesting_limit = here > budget ? here - budget : 0;
     } else if (here < g_nesting_limit) {
       too_deep_ = true;
