@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -25,9 +26,11 @@ namespace lx {
 namespace {
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  // Folders, devices and pipes are no game files (and some never end).
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  // A folder opens but throws on the first read.
   try {
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } catch (const std::exception&) {

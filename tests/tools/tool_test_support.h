@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,10 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
   int err_fd = mkstemp(err_name);
   pid_t pid = fork();
   if (pid == 0) {
+    // A runaway program fails its test instead of taking the machine down.
+    const rlimit memory{size_t{4} << 30, size_t{4} << 30}, cpu{120, 120};
+    setrlimit(RLIMIT_AS, &memory);
+    setrlimit(RLIMIT_CPU, &cpu);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
