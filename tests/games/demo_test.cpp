@@ -16,8 +16,11 @@ TEST(DemoGame, PlaysThroughItsRoomsToTheEnd) {
   const std::vector<std::string> expected = {
       "demo: started", "demo: the title room is made", "demo: step 0, in room 0 with 0 balls",
       "demo: the field is made with 3 balls", "demo: step 5, in room 1 with 3 balls",
-      "demo: step 10", "demo: step 20", "demo: ball 100004 became a star at x 244", "demo: step 30",
-      "demo: the finale is made", "demo: step 35, in room 2 with 0 balls", "demo: step 40",
+      "demo: step 10", "demo: step 20",
+      // The solid wall puts the ball back where it was before the event.
+      "demo: ball 100003 bounced off the wall at x 144", "demo: ball 100004 became a star at x 244",
+      "demo: step 30", "demo: the finale is made", "demo: step 35, in room 2 with 0 balls",
+      "demo: step 40",
       // The field is persistent: the same three balls, one of them a star.
       "demo: step 40, in room 1 with 3 balls", "demo: step 50",
       "demo: ball 100002 rolled out and comes back", "demo: step 60", "demo: done",
