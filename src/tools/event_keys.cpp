@@ -192,7 +192,15 @@ std::optional<EventId> ParseEventKey(std::string_view key, const ObjectIndexOf& 
   if (const NameTable* table = TableOf(type)) {
     auto it = table->by_name.find(*arg);
     if (it == table->by_name.end()) {
-      return bad("\"" + std::string(*arg) + "\" is not a known name here; use a number");
+      // Name the kind of name expected and a few of them: the usual slip is
+      // a capital letter (keyboard_A) or a name of another event kind.
+      const char* expected =
+          table == &Keys()
+              ? "a key name (they are lower case: a to z, digit0 to digit9, left, space, "
+                "enter, f1, ...)"
+          : table == &Mice() ? "a mouse event name (such as left_button, left_pressed, wheel_up)"
+                             : "an other event name (such as outside_room, room_start, user0)";
+      return bad("\"" + std::string(*arg) + "\" is not " + expected + "; or give its number");
     }
     return EventId{type, it->second};
   }

@@ -67,9 +67,11 @@ TEST(EventKeys, BadKeysSayWhy) {
       {"alarm_x", "needs a whole number"},
       {"step_middle", "step_begin"},
       {"collision_obj_ghost", "no object named \"obj_ghost\""},
-      {"keyboard_leftt", "not a known name"},
-      {"keyboard_007", "not a known name"},
-      {"other_99999999999", "not a known name"},
+      {"keyboard_leftt", "not a key name (they are lower case"},
+      {"keyboard_A", "not a key name (they are lower case"},
+      {"keyboard_007", "not a key name"},
+      {"mouse_left", "not a mouse event name"},
+      {"other_99999999999", "not an other event name"},
   };
   for (const auto& [key, message] : cases) {
     std::string problem;
