@@ -87,8 +87,12 @@ class ListRef {
   static ListRef ObjectEvent(const ActionList* list, int32_t object, int32_t type, int32_t number) {
     return ListRef(kObjectEvent, list, object, type, number);
   }
-  static ListRef TimeLineMoment(int32_t time_line, int32_t step) {
-    return ListRef(kTimeLine, nullptr, time_line, kTimeLineEventType, step);
+  // A time line may hold several moments of one step; `occurrence` tells
+  // which of them (0 for the first).
+  static ListRef TimeLineMoment(int32_t time_line, int32_t step, int32_t occurrence) {
+    ListRef ref(kTimeLine, nullptr, time_line, kTimeLineEventType, step);
+    ref.occurrence_ = occurrence;
+    return ref;
   }
 
   const CAction* At(int32_t i) {
@@ -117,7 +121,9 @@ class ListRef {
       // Moments are kept in ascending step order.
       auto it = std::lower_bound(line->moments.begin(), line->moments.end(), number_,
                                  [](const RMoment& m, int32_t step) { return m.step < step; });
-      return it != line->moments.end() && it->step == number_ ? &it->event.actions : nullptr;
+      if (line->moments.end() - it <= occurrence_) return nullptr;
+      it += occurrence_;
+      return it->step == number_ ? &it->event.actions : nullptr;
     }
     if (mode_ == kObjectEvent && generation_ != EventGeneration()) {
       generation_ = EventGeneration();
@@ -133,6 +139,7 @@ class ListRef {
   int32_t owner_;
   int32_t type_;
   int32_t number_;
+  int32_t occurrence_ = 0;
   uint64_t generation_;
 };
 
@@ -306,13 +313,15 @@ void PerformTimeLineMoment(CInstance* self, CInstance* other, int32_t time_line,
   CTimeLine* line = GetGameData().timelines.Get(time_line);
   if (!line || moment < 0 || static_cast<size_t>(moment) >= line->moments.size()) return;
   const int32_t step = line->moments[moment].step;
+  int32_t occurrence = 0;
+  while (occurrence < moment && line->moments[moment - occurrence - 1].step == step) ++occurrence;
   NestingGuard nesting;
   if (nesting.too_deep()) {
     ReportErrorInContext("Recursion too deep.", false);
     return;
   }
   CurrentEventScope scope(time_line, kTimeLineEventType, step);
-  ListRef ref = ListRef::TimeLineMoment(time_line, step);
+  ListRef ref = ListRef::TimeLineMoment(time_line, step, occurrence);
   Walk(ref, self, other);
 }
 

@@ -39,6 +39,23 @@ TEST_F(TimeLineStepTest, MomentsRunWhenThePositionPassesTheirStep) {
   EXPECT_EQ(i->timeline_position, 11);
 }
 
+TEST_F(TimeLineStepTest, SeveralMomentsOfOneStepEachRunTheirOwnActions) {
+  // A time line's record may hold one step more than once; each moment runs.
+  auto line = std::make_unique<CTimeLine>();
+  for (const char* word : {"first", "second"}) {
+    RMoment moment;
+    moment.step = 1;
+    moment.event.actions.push_back(Code(std::string("world_log(\"") + word + "\")"));
+    line->moments.push_back(std::move(moment));
+  }
+  int32_t tl = GetGameData().timelines.Add("tl", std::move(line));
+  ASSERT_TRUE(CompileTimeLineActions());
+  CInstance* i = room.Add(AddObject("obj"));
+  i->timeline_index = tl;
+  RunSteps(2);
+  EXPECT_EQ(WorldLog(), "|1 |2 first second");
+}
+
 TEST_F(TimeLineStepTest, SpeedsOrderAndSkippedInstances) {
   int32_t tl = AddTimeLine("tl", {{1, "world_log(\"a\", world_self_id() - 100000)"},
                                   {2, "world_log(\"b\", world_self_id() - 100000)"},
