@@ -138,7 +138,9 @@ class Reader {
   std::vector<uint8_t> ReferencedFile(const JsonRef& where, const std::string& base,
                                       const std::string& path) {
     if (!IsInsideProject(path)) {
-      where.Fail(Quoted(path) + " must be a relative path inside the project, without \"..\"");
+      where.Fail(Quoted(path) +
+                 " must be a relative path inside the project: folders separated by \"/\" (not "
+                 "\"\\\"), without \".\" or \"..\" parts");
     }
     std::string full = JoinPath(base, path);
     auto bytes = files_.Read(full);

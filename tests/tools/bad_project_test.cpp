@@ -127,6 +127,11 @@ const std::vector<BadCase>& Cases() {
                    R"({"events": {"step": [{"file": "../../game.json"}]}})");
        },
        {"objects/obj_b.json: events.step[0].file: ", "inside the project"}},
+      {"code file named with a backslash",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_b.json", R"({"events": {"step": [{"file": "step\\0.lxs"}]}})");
+       },
+       {"objects/obj_b.json: events.step[0].file: ", "separated by \"/\" (not \"\\\")"}},
       {"unused file in an object's folder",
        [](const fs::path& p) { WriteText(p / "objects/obj_a/notes.txt", "todo"); },
        {"objects/obj_a/notes.txt: ", "not used"}},
