@@ -212,7 +212,9 @@ std::vector<uint8_t> LauncherStub() {
       "if [ -n \"$LUDRIX\" ]; then exec \"$LUDRIX\" \"$0\" \"$@\"; fi\n"
       "here=$(dirname \"$0\")\n"
       "if [ -x \"$here/ludrix\" ]; then exec \"$here/ludrix\" \"$0\" \"$@\"; fi\n"
-      "exec ludrix \"$0\" \"$@\"\n"
+      "if command -v ludrix >/dev/null; then exec ludrix \"$0\" \"$@\"; fi\n"
+      "echo \"$0: cannot find the ludrix program: set LUDRIX to it, or put it beside the game "
+      "or in PATH\" >&2\n"
       "exit 127\n";
   return std::vector<uint8_t>(kScript, kScript + sizeof kScript - 1);
 }

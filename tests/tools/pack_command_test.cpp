@@ -77,6 +77,18 @@ TEST(PackCommand, PackedGameRunsTheRunnerOnItself) {
   EXPECT_EQ(test::ReadText(tmp / "args"), game + "|--headless|");
 }
 
+TEST(PackCommand, PackedGameWithoutARunnerSaysWhatToDo) {
+  ScratchFolder tmp("stub_alone");
+  std::string game = tmp / "game.lxg";
+  ASSERT_EQ(RunPack({test::FixturePath("every_kind"), "-o", game}).exit_code, 0);
+  auto r = test::Run(game, {"--headless"}, {"LUDRIX=", "PATH=" + (tmp / "")});
+  EXPECT_EQ(r.exit_code, 127);
+  EXPECT_NE(r.err.find(game + ": cannot find the ludrix program: set LUDRIX to it, or put it "
+                              "beside the game or in PATH"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(PackCommand, FuseMakesTheRunnerCarryTheGame) {
   ScratchFolder tmp("fuse");
   std::string runner = tmp / "runner";
