@@ -11,14 +11,9 @@
 //
 //   bench_collide [steps]   (default 200)
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -27,13 +22,12 @@
 #include "code/actions.h"
 #include "data/game_data.h"
 #include "data/game_file.h"
+#include "support/play_game.h"
 #include "world/object.h"
 #include "world/room.h"
 #include "world/sprite.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Every instance moves at 1 to 3 pixels per step in its own direction.
 constexpr const char* kMoveCode = "direction = (id * 37) mod 360; speed = 1 + (id mod 3);";
@@ -103,41 +97,9 @@ std::vector<uint8_t> PlaceFreeGame() {
   return Finish(game, 2400, 1800, {0}, 5000);
 }
 
-// Seconds the runner takes to play the game for `steps` steps.
-double PlaySeconds(const std::string& game, int steps) {
-  const std::string steps_text = std::to_string(steps);
-  const auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl(LUDRIX_BIN, LUDRIX_BIN, game.c_str(), "--headless", "--fast", "--steps",
-          steps_text.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the runner failed (status %d)\n", status);
-    std::exit(2);
-  }
-  return seconds;
-}
-
-// Steps per second: the best of three runs, less the best run without steps.
+// Steps per second of the steps alone.
 double StepsPerSecond(const std::vector<uint8_t>& bytes, int steps) {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("lx_bench_collide_" + std::to_string(getpid()) + ".lxg"))
-                         .string();
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  double base = 1e9, full = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    base = std::min(base, PlaySeconds(path, 0));
-    full = std::min(full, PlaySeconds(path, steps));
-  }
-  std::filesystem::remove(path);
-  return steps / std::max(1e-9, full - base);
+  return steps / lx::bench::StepSeconds(bytes, steps);
 }
 
 }  // namespace

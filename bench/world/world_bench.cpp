@@ -11,14 +11,9 @@
 //   bench_world [steps-for-10000]   (default 200; 1,000 instances run ten
 //                                    times as many steps)
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,13 +21,12 @@
 #include "code/actions.h"
 #include "data/game_data.h"
 #include "data/game_file.h"
+#include "support/play_game.h"
 #include "world/object.h"
 #include "world/room.h"
 #include "world/sprite.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kStepCode =
     "counter += 1;\n"
@@ -76,43 +70,9 @@ std::vector<uint8_t> MakeGame(int count) {
   return lx::WriteGameFile(game, lx::GameFileOptions());
 }
 
-// Seconds the runner takes to play the game for `steps` steps.
-double PlaySeconds(const std::string& game, int steps) {
-  const std::string steps_text = std::to_string(steps);
-  const auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl(LUDRIX_BIN, LUDRIX_BIN, game.c_str(), "--headless", "--fast", "--steps",
-          steps_text.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the runner failed (status %d)\n", status);
-    std::exit(2);
-  }
-  return seconds;
-}
-
-// Instance-steps per second: the best of three runs, less the best run
-// without steps.
+// Instance-steps per second of the steps alone.
 double InstanceStepsPerSecond(int count, int steps) {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("lx_bench_world_" + std::to_string(getpid()) + ".lxg"))
-                         .string();
-  std::vector<uint8_t> bytes = MakeGame(count);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  double base = 1e9, full = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    base = std::min(base, PlaySeconds(path, 0));
-    full = std::min(full, PlaySeconds(path, steps));
-  }
-  std::filesystem::remove(path);
-  return static_cast<double>(count) * steps / std::max(1e-9, full - base);
+  return static_cast<double>(count) * steps / lx::bench::StepSeconds(MakeGame(count), steps);
 }
 
 }  // namespace
