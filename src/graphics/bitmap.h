@@ -38,6 +38,35 @@ class CBitmap32 {
   static CBitmap32 ReadRecord(CStream& stream);
   void WriteRecord(CStream& stream) const;
 
+  // ---- Operations (bitmap_ops.cpp) ---------------------------------------------
+  // The width × height pixels from (left, top); empty unless the source has
+  // pixels and the rectangle lies inside it.
+  static CBitmap32 SubRect(const CBitmap32& source, int32_t left, int32_t top, int32_t width,
+                           int32_t height);
+  // Opaque, one game colour (sizes below 1 count as 1).
+  static CBitmap32 Filled(int32_t width, int32_t height, int32_t game_colour);
+  // Opaque, from the first to the second game colour; kinds 0 to 5 as the
+  // gradient functions number them (others give the first colour).
+  static CBitmap32 Gradient(int32_t width, int32_t height, int32_t first, int32_t second,
+                            int32_t kind);
+  // The pixels taken as they are, then the transparency rule when
+  // `transparent` and the smoothing rule when both flags are set.
+  void ApplyFlags(bool smooth, bool transparent);
+  // The bottom-left pixel's colour becomes transparent; transparent pixels
+  // take the colour of an opaque neighbour so filtering does not bleed it.
+  void MakeTransparent();
+  // Pixels next to transparent ones lose 32 of alpha for each.
+  void SmoothEdges();
+  // Alpha becomes at most the other's brightness where the two overlap.
+  void AlphaFrom(const CBitmap32& other);
+  // Nearest-neighbour resize to width × height.
+  CBitmap32 Resized(int32_t width, int32_t height) const;
+  struct Box {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+  };
+  // The box of the pixels with alpha; left > right when there are none.
+  Box BoundingBox() const;
+
   friend bool operator==(const CBitmap32&, const CBitmap32&) = default;
 };
 

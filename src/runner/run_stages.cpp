@@ -9,6 +9,7 @@
 #include "code/scripts.h"
 #include "data/game_data.h"
 #include "data/game_file.h"
+#include "graphics/graphics_start.h"
 #include "platform/platform.h"
 #include "runner/temp_folder.h"
 #include "world/instance.h"
@@ -31,31 +32,9 @@ void ShowRunMessage(const std::string& text) {
   platform::GetDialogs().ShowMessage(request);
 }
 
-DisplayMode DisplayModeFromSettings(const GameSettings& s) {
-  DisplayMode mode;
-  if (!s.set_resolution) return mode;
-  switch (s.colour_depth) {
-    case 1:
-      mode.depth = 16;
-      break;
-    case 2:
-      mode.depth = 32;
-      break;
-  }
-  static constexpr int kSizes[][2] = {{320, 240},  {640, 480},   {800, 600},
-                                      {1024, 768}, {1280, 1024}, {1600, 1200}};
-  if (s.resolution >= 1 && s.resolution <= 6) {
-    mode.width = kSizes[s.resolution - 1][0];
-    mode.height = kSizes[s.resolution - 1][1];
-  }
-  static constexpr int kRates[] = {60, 70, 85, 100, 120};
-  if (s.frequency >= 1 && s.frequency <= 5) mode.refresh = kRates[s.frequency - 1];
-  return mode;
-}
-
 GameRun::GameRun(const RunOptions& options, TempFolder& temp) : options_(options), temp_(temp) {}
 
-GameRun::~GameRun() = default;
+GameRun::~GameRun() { ShutdownGraphics(); }
 
 void GameRun::Progress(int percent, std::string_view text) {
   if (on_progress) on_progress(percent, text);
@@ -123,13 +102,12 @@ bool GameRun::CompileStage() {
 }
 
 bool GameRun::PrepareGraphics() {
-  // The display-mode change and the colour-depth question need a display
-  // backend; headless runs draw nothing and keep the mode.
-  (void)DisplayModeFromSettings(GetGameData().settings);
-  return true;
+  const GameSettings& settings = GetGameData().settings;
+  return lx::PrepareGraphics(settings, WantedModeFromSettings(settings), options_.headless);
 }
 
 void GameRun::Cleanup() {
+  ShutdownGraphics();
   if (remove_extracted_files_) {
     for (const auto& f : extracted_files_) {
       std::error_code ec;

@@ -16,15 +16,6 @@ namespace lx {
 struct GameSettings;
 class TempFolder;
 
-// The display mode the settings ask for; -1 leaves a component unchanged.
-struct DisplayMode {
-  int width = -1;
-  int height = -1;
-  int refresh = -1;
-  int depth = -1;
-  bool operator==(const DisplayMode&) const = default;
-};
-DisplayMode DisplayModeFromSettings(const GameSettings& settings);
 
 // Messages of the run stages.
 inline constexpr const char* kMessageCannotRead = "Error: Cannot read the file.";
@@ -34,9 +25,6 @@ inline constexpr const char* kMessageTimeLines = "Failed to compile the actions 
 inline constexpr const char* kMessageScripts = "Failed to compile the scripts.";
 inline constexpr const char* kMessageObjects = "Failed to compile the actions in the objects.";
 inline constexpr const char* kMessageSounds = "Failed to prepare the sounds.";
-inline constexpr const char* kMessageColourMode =
-    "This application requires 16-bit or 32-bit color mode. Should I switch to a valid color "
-    "mode?";
 
 class GameRun {
  public:

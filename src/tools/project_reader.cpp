@@ -8,7 +8,7 @@
 #include "tools/action_json.h"
 #include "tools/event_keys.h"
 #include "tools/json_access.h"
-#include "tools/png_file.h"
+#include "graphics/png_file.h"
 #include "tools/project_error.h"
 #include "tools/project_layout.h"
 #include "tools/sprite_box.h"

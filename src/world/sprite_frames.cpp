@@ -6,43 +6,6 @@
 
 namespace lx {
 
-namespace {
-
-// Nearest-neighbour resize: source column = floor(column × old / new).
-CBitmap32 Resized(const CBitmap32& image, int32_t width, int32_t height) {
-  if (image.width == width && image.height == height) return image;
-  CBitmap32 out(width, height);
-  out.exists = image.exists;
-  if (!image.exists || image.width <= 0 || image.height <= 0) return out;
-  for (int32_t y = 0; y < height; ++y) {
-    const int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y) * image.height / height);
-    for (int32_t x = 0; x < width; ++x) {
-      const int32_t sx = static_cast<int32_t>(static_cast<int64_t>(x) * image.width / width);
-      out.Set(x, y, image.At(sx, sy));
-    }
-  }
-  return out;
-}
-
-// Where both have pixels, the target's alpha is capped by the source's
-// brightness (the mean of red, green and blue).
-void CapAlpha(CBitmap32& target, const CBitmap32& source) {
-  if (!target.exists || !source.exists) return;
-  const int32_t w = std::min(target.width, source.width);
-  const int32_t h = std::min(target.height, source.height);
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t s = source.At(x, y);
-      const uint32_t mean = (((s >> 16) & 0xFF) + ((s >> 8) & 0xFF) + (s & 0xFF)) / 3;
-      const uint32_t t = target.At(x, y);
-      const uint32_t alpha = std::min(t >> 24, mean);
-      target.Set(x, y, (t & 0x00FFFFFF) | (alpha << 24));
-    }
-  }
-}
-
-}  // namespace
-
 int32_t CSprite::WrapFrame(int64_t i) const {
   const int64_t n = frame_count();
   if (n == 0) return -1;
@@ -63,12 +26,7 @@ bool CSprite::LoadFromPicture(const CBitmap32& picture, int32_t count,
   std::vector<CBitmap32> cut;
   cut.reserve(count);
   for (int32_t i = 0; i < count; ++i) {
-    CBitmap32 frame(frame_width, picture.height);
-    frame.exists = true;
-    for (int32_t y = 0; y < picture.height; ++y) {
-      for (int32_t x = 0; x < frame_width; ++x) frame.Set(x, y, picture.At(i * frame_width + x, y));
-    }
-    cut.push_back(std::move(frame));
+    cut.push_back(CBitmap32::SubRect(picture, i * frame_width, 0, frame_width, picture.height));
   }
   frames = std::move(cut);
   texture_ids.assign(frames.size(), -1);
@@ -90,7 +48,7 @@ void CSprite::AddFrame(const CBitmap32& image) {
     width = image.width;
     height = image.height;
   }
-  frames.push_back(Resized(image, width, height));
+  frames.push_back(image.Resized(width, height));
   texture_ids.push_back(-1);
   UpdateCollisionData();
 }
@@ -103,7 +61,7 @@ void CSprite::MergeFrames(const CSprite& other) {
       width = image.width;
       height = image.height;
     }
-    frames.push_back(Resized(image, width, height));
+    frames.push_back(image.Resized(width, height));
     texture_ids.push_back(-1);
   }
   UpdateCollisionData();
@@ -112,7 +70,7 @@ void CSprite::MergeFrames(const CSprite& other) {
 void CSprite::SetAlphaFrom(const CSprite& other) {
   if (other.frames.empty()) return;
   const std::vector<CBitmap32> source = other.frames;
-  for (size_t i = 0; i < frames.size(); ++i) CapAlpha(frames[i], source[i % source.size()]);
+  for (size_t i = 0; i < frames.size(); ++i) frames[i].AlphaFrom(source[i % source.size()]);
   UpdateCollisionData();
 }
 
@@ -138,7 +96,7 @@ bool CBackground::LoadFromPicture(const CBitmap32& picture, bool transparent_, b
 void CBackground::SetAlphaFrom(const CBackground& other) {
   if (!image || !other.image) return;
   const CBitmap32 source = *other.image;
-  CapAlpha(*image, source);
+  image->AlphaFrom(source);
 }
 
 void CBackground::CopyFrom(const CBackground& other) {

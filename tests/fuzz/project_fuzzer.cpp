@@ -8,7 +8,7 @@
 
 #include "data/game_data.h"
 #include "data/game_file.h"
-#include "tools/png_file.h"
+#include "graphics/png_file.h"
 #include "tools/project_error.h"
 #include "tools/project_files.h"
 #include "tools/project_reader.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "tools/png_file.h"
+#include "graphics/png_file.h"
 #include "tools/tool_test_support.h"
 
 namespace lx {

@@ -1,4 +1,4 @@
-// PNG images for project folders: any PNG is read as 32-bit pixels; images
+// PNG images: any PNG is read as 32-bit pixels; images
 // are written as 8-bit RGBA (or grey for alpha sheets) with fixed settings, so
 // the same pixels always give the same file.
 #pragma once

@@ -1,0 +1,217 @@
+#include "graphics/graphics_start.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "data/game_data.h"
+#include "graphics/device.h"
+#include "graphics/game_window.h"
+#include "graphics/texture.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "world/main_loop.h"
+#include "world/room_change.h"
+#include "world/room_runtime.h"
+#include "world/run_state.h"
+
+namespace lx {
+
+namespace {
+
+std::unique_ptr<platform::Window> g_window;
+bool g_focused = true;
+
+bool AskToSwitchColourMode() {
+  platform::MessageRequest request;
+  request.text = kMessageColourMode;
+  request.caption = "Ludrix";
+  request.buttons = {platform::Button::Yes, platform::Button::No};
+  request.default_button = platform::Button::Yes;
+  request.icon = platform::MessageIcon::Question;
+  return platform::GetDialogs().ShowMessage(request) == platform::Button::Yes;
+}
+
+int Component(int value) { return value > 0 ? value : 0; }
+
+void InstallHooks() {
+  StepHooks& hooks = GetStepHooks();
+  hooks.present_frame = [] { PresentFrame(RunState().transition_kind); };
+  hooks.process_messages = [previous = std::move(hooks.process_messages)] {
+    ProcessWindowEvents();
+    if (previous) previous();
+  };
+  hooks.window_active = [] { return g_focused; };
+  hooks.toggle_full_screen = [] {
+    GameWindow& w = GetGameWindow();
+    w.SetFullScreen(!w.full_screen());
+  };
+  RoomHooks& room = GetRoomHooks();
+  room.size_game_area = SizeGameAreaForRoom;
+  room.set_cursor = [](bool arrow) { GetGameWindow().SetCursor(arrow ? 0 : -1); };
+}
+
+}  // namespace
+
+RWantedMode WantedModeFromSettings(const GameSettings& s) {
+  RWantedMode mode;
+  if (!s.set_resolution) return mode;
+  mode.change = true;
+  switch (s.colour_depth) {
+    case 1:
+      mode.depth = 16;
+      break;
+    case 2:
+      mode.depth = 32;
+      break;
+  }
+  static constexpr int kSizes[][2] = {{320, 240},  {640, 480},   {800, 600},
+                                      {1024, 768}, {1280, 1024}, {1600, 1200}};
+  if (s.resolution >= 1 && s.resolution <= 6) {
+    mode.width = kSizes[s.resolution - 1][0];
+    mode.height = kSizes[s.resolution - 1][1];
+  }
+  static constexpr int kRates[] = {60, 70, 85, 100, 120};
+  if (s.frequency >= 1 && s.frequency <= 5) mode.refresh = kRates[s.frequency - 1];
+  return mode;
+}
+
+bool PrepareGraphics(const GameSettings& settings, RWantedMode mode, bool headless) {
+  if (!headless && !platform::DisplayAvailable()) {
+    std::fprintf(stderr, "%s\n", kMessageNoDisplay);
+    headless = true;
+  }
+  std::string error;
+  g_window = platform::OpenWindow(platform::WindowOptions{headless}, error);
+  if (!g_window) {
+    std::fprintf(stderr, "No window can be opened (%s); running without drawing.\n",
+                 error.c_str());
+  } else if (!g_window->GetRenderer()) {
+    std::fprintf(stderr, "OpenGL 3.3 is not available (%s); running without drawing.\n",
+                 error.c_str());
+  }
+
+  if (g_window) {
+    const int depth = g_window->DesktopMode().depth;
+    if (mode.depth <= 0 && depth != 16 && depth != 32) {
+      if (!AskToSwitchColourMode()) return false;
+      mode.depth = 16;
+      mode.change = true;
+    }
+    if (mode.change) {
+      g_window->ChangeMode({Component(mode.width), Component(mode.height),
+                            Component(mode.refresh), Component(mode.depth)});
+    }
+  }
+
+  GameWindow& window = GetGameWindow();
+  window.Bind(g_window.get());
+  window.SetRepaintHandler(RepaintFrame);
+  window.SetRegionSize(8, 8, true);
+  window.SetRegionScale(settings.scaling / 100.0, true);
+  window.SetSizeable(settings.allow_resize);
+  window.SetStayOnTop(settings.always_on_top);
+  window.SetColour(settings.colour_outside_room);
+  window.SetShowBorder(!settings.no_border);
+  window.SetShowIcons(!settings.no_caption_buttons);
+  window.SetFullScreen(settings.full_screen);
+
+  if (!CreateDevice(g_window.get(), 640, 480, settings.wait_vsync)) return false;
+  SetInterpolation(settings.interpolate);
+  CreateResourceTextures();
+  InstallHooks();
+  return true;
+}
+
+void CreateResourceTextures() {
+  GameData& game = GetGameData();
+  for (int32_t i = 0; i < game.backgrounds.Count(); ++i) {
+    CBackground* b = game.backgrounds.Get(i);
+    if (!b) continue;
+    FreeTexture(b->texture_id);
+    b->texture_id = b->image ? TextureFromBitmap(*b->image) : -1;
+  }
+  for (int32_t i = 0; i < game.sprites.Count(); ++i) {
+    CSprite* s = game.sprites.Get(i);
+    if (!s) continue;
+    s->texture_ids.resize(s->frames.size(), -1);
+    for (size_t f = 0; f < s->frames.size(); ++f) {
+      FreeTexture(s->texture_ids[f]);
+      s->texture_ids[f] = TextureFromBitmap(s->frames[f]);
+    }
+  }
+  for (int32_t i = 0; i < game.fonts.Count(); ++i) {
+    CFont* font = game.fonts.Get(i);
+    if (!font || font->sprite >= 0 || font->font_name.empty()) continue;
+    FreeTexture(font->texture);
+    font->texture = font->sheet_width > 0 && font->sheet_height > 0 &&
+                            font->sheet.size() == static_cast<size_t>(font->sheet_width) *
+                                                      static_cast<size_t>(font->sheet_height)
+                        ? TextureFromAlpha(font->sheet_width, font->sheet_height,
+                                           font->sheet.data())
+                        : -1;
+  }
+}
+
+void ShutdownGraphics() {
+  ReleaseDevice();
+  GetGameWindow().Bind(nullptr);
+  if (g_window) g_window->RestoreMode();
+  g_window.reset();
+}
+
+void ProcessWindowEvents() {
+  if (!g_window) return;
+  platform::WindowEvent event;
+  while (g_window->PollEvent(event)) {
+    switch (event.kind) {
+      case platform::WindowEventKind::kCloseRequested:
+        // Closing the window ends the game as game_end does.
+        if (PendingRoomCode() != kPendingEndGame && PendingRoomCode() != kPendingAbort) {
+          SetPendingRoomCode(kPendingEndGame);
+        }
+        break;
+      case platform::WindowEventKind::kResized:
+        GetGameWindow().OnResized();
+        break;
+      case platform::WindowEventKind::kExposed:
+        GetGameWindow().OnExposed();
+        break;
+      case platform::WindowEventKind::kFocusGained:
+        g_focused = true;
+        break;
+      case platform::WindowEventKind::kFocusLost:
+        g_focused = false;
+        break;
+      case platform::WindowEventKind::kNone:
+        break;
+    }
+  }
+}
+
+void SizeGameAreaForRoom() {
+  const CRunRoom* room = CurrentRoom();
+  if (!room) return;
+  int32_t width = room->width, height = room->height;
+  if (room->views_enabled) {
+    width = height = 8;
+    for (const CView& v : room->views) {
+      if (!v.visible) continue;
+      width = std::max(width, v.port_x + v.port_width);
+      height = std::max(height, v.port_y + v.port_height);
+    }
+  }
+  if (g_window) {
+    const platform::ScreenMode desktop = g_window->DesktopMode();
+    width = std::min(width, desktop.width);
+    height = std::min(height, desktop.height);
+  }
+  GameWindow& window = GetGameWindow();
+  if (width == window.region_width() && height == window.region_height()) return;
+  window.SetRegionSize(width, height, true);
+  window.Default();
+  SetDeviceAreaSize(width, height);
+}
+
+}  // namespace lx

@@ -1,0 +1,711 @@
+#include "platform/gl/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace lx::platform {
+
+namespace {
+
+// Vertex positions arrive as the game's card would take them: row vectors
+// through world × view × projection, clip depth 0..1, y growing downwards,
+// pixel centres on whole numbers. The vertex stage turns that into OpenGL's
+// clip space for a target whose row 0 is the top row (so read-back and
+// render-target textures come out top row first, as the game expects).
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_colour;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_world_view;
+uniform mat4 u_projection;
+uniform vec2 u_half_pixel;
+out vec4 v_colour;
+flat out vec4 v_flat_colour;
+out vec2 v_uv;
+out float v_eye_depth;
+void main() {
+  vec4 eye = u_world_view * vec4(a_position, 1.0);
+  vec4 clip = u_projection * eye;
+  v_eye_depth = eye.z;
+  gl_Position = vec4(clip.x + u_half_pixel.x * clip.w,
+                     -clip.y + u_half_pixel.y * clip.w,
+                     2.0 * clip.z - clip.w, clip.w);
+  v_colour = a_colour;
+  v_flat_colour = a_colour;
+  v_uv = a_uv;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec4 v_colour;
+flat in vec4 v_flat_colour;
+in vec2 v_uv;
+in float v_eye_depth;
+uniform sampler2D u_texture;
+uniform bool u_textured;
+uniform bool u_modulate;
+uniform bool u_flat;
+uniform bool u_alpha_test;
+uniform bool u_fog;
+uniform vec3 u_fog_colour;
+uniform vec2 u_fog_range;
+out vec4 o_colour;
+void main() {
+  vec4 c = u_flat ? v_flat_colour : v_colour;
+  if (u_textured) {
+    vec4 t = texture(u_texture, v_uv);
+    c = u_modulate ? t * c : t;
+  }
+  if (u_alpha_test && c.a <= 0.0) discard;
+  if (u_fog) {
+    float span = u_fog_range.y - u_fog_range.x;
+    float f = span != 0.0 ? clamp((u_fog_range.y - v_eye_depth) / span, 0.0, 1.0)
+                          : (v_eye_depth < u_fog_range.y ? 1.0 : 0.0);
+    c.rgb = mix(u_fog_colour, c.rgb, f);
+  }
+  o_colour = c;
+}
+)";
+
+GLenum GlBlend(int factor, bool source) {
+  switch (factor) {
+    case kBlendZero:
+      return GL_ZERO;
+    case kBlendOne:
+      return GL_ONE;
+    case kBlendSrcColour:
+      return GL_SRC_COLOR;
+    case kBlendInvSrcColour:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha:
+      return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha:
+      return GL_DST_ALPHA;
+    case kBlendInvDestAlpha:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColour:
+      return GL_DST_COLOR;
+    case kBlendInvDestColour:
+      return GL_ONE_MINUS_DST_COLOR;
+    case kBlendSrcAlphaSat:
+      // Saturated alpha is a source factor only.
+      return source ? GL_SRC_ALPHA_SATURATE : GL_ONE;
+    default:
+      return source ? GL_ONE : GL_ZERO;
+  }
+}
+
+void ColourOf(uint32_t argb, float out[4]) {
+  out[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+  out[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+  out[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+  out[3] = static_cast<float>(argb >> 24) / 255.0f;
+}
+
+// Row-vector product a × b of two row-major matrices.
+RMatrix Multiply(const RMatrix& a, const RMatrix& b) {
+  RMatrix r;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a.m[i * 4 + k] * b.m[k * 4 + j];
+      r.m[i * 4 + j] = s;
+    }
+  }
+  return r;
+}
+
+GLuint CompileShader(GLenum kind, const char* source, std::string& error) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string("shader: ") + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+struct GlTexture {
+  GLuint texture = 0;
+  int width = 0;
+  int height = 0;
+  bool render_target = false;
+  GLuint fbo = 0;    // made when first drawn into
+  GLuint depth = 0;  // its depth buffer
+};
+
+class GlRenderer final : public Renderer {
+ public:
+  explicit GlRenderer(GlSurface& surface) : surface_(surface) {}
+
+  ~GlRenderer() override {
+    for (auto& [handle, t] : textures_) FreeTexture(t);
+    glDeleteFramebuffers(1, &back_fbo_);
+    glDeleteTextures(1, &back_colour_);
+    glDeleteRenderbuffers(1, &back_depth_);
+    glDeleteFramebuffers(1, &canvas_fbo_);
+    glDeleteTextures(1, &canvas_colour_);
+    glDeleteSamplers(4, samplers_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+  }
+
+  bool Init(std::string& error) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) {
+      glDeleteShader(vs);
+      return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      error = "the drawing shader does not link";
+      return false;
+    }
+    glUseProgram(program_);
+    u_world_view_ = glGetUniformLocation(program_, "u_world_view");
+    u_projection_ = glGetUniformLocation(program_, "u_projection");
+    u_half_pixel_ = glGetUniformLocation(program_, "u_half_pixel");
+    u_textured_ = glGetUniformLocation(program_, "u_textured");
+    u_modulate_ = glGetUniformLocation(program_, "u_modulate");
+    u_flat_ = glGetUniformLocation(program_, "u_flat");
+    u_alpha_test_ = glGetUniformLocation(program_, "u_alpha_test");
+    u_fog_ = glGetUniformLocation(program_, "u_fog");
+    u_fog_colour_ = glGetUniformLocation(program_, "u_fog_colour");
+    u_fog_range_ = glGetUniformLocation(program_, "u_fog_range");
+    glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(RVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    // ARGB words are B, G, R, A bytes in memory.
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(28));
+
+    glGenSamplers(4, samplers_);
+    for (int i = 0; i < 4; ++i) {
+      const GLint filter = (i & 1) ? GL_LINEAR : GL_NEAREST;
+      const GLint wrap = (i & 2) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+      glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+      glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, wrap);
+      glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, wrap);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glEnable(GL_BLEND);
+    glEnable(GL_SCISSOR_TEST);
+    // Flat shading takes the first vertex's colour, as the game's card does.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    ApplyStates();
+    ApplyTransforms();
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  // ---- Textures ----------------------------------------------------------------
+
+  TextureHandle CreateTexture(int width, int height, bool render_target, const uint32_t* pixels,
+                              int* tw, int* th) override {
+    if (width < 1 || height < 1 || width > max_texture_ || height > max_texture_) return 0;
+    Flush();
+    GlTexture t;
+    t.width = width;
+    t.height = height;
+    t.render_target = render_target;
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // Cards used to be out of memory here; the caller then gets 0.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    if (glGetError() != GL_NO_ERROR) {
+      glDeleteTextures(1, &t.texture);
+      RebindTexture();
+      return 0;
+    }
+    RebindTexture();
+    if (tw) *tw = width;
+    if (th) *th = height;
+    textures_[t.texture] = t;
+    return t.texture;
+  }
+
+  bool UploadTexture(TextureHandle handle, int x, int y, int width, int height,
+                     const uint32_t* pixels, int pitch) override {
+    GlTexture* t = Find(handle);
+    if (!t || x < 0 || y < 0 || width < 1 || height < 1 || x + width > t->width ||
+        y + height > t->height) {
+      return false;
+    }
+    Flush();
+    glBindTexture(GL_TEXTURE_2D, t->texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    RebindTexture();
+    return true;
+  }
+
+  void DeleteTexture(TextureHandle handle) override {
+    auto it = textures_.find(handle);
+    if (it == textures_.end()) return;
+    Flush();
+    if (target_ == handle) SetRenderTarget(0);
+    if (texture_ == handle) texture_ = 0;
+    FreeTexture(it->second);
+    textures_.erase(it);
+    RebindTexture();
+  }
+
+  bool ReadTexture(TextureHandle handle, const RRect& rect, std::vector<uint32_t>& out) override {
+    GlTexture* t = Find(handle);
+    if (!t || !EnsureFramebuffer(*t)) return false;
+    if (rect.x < 0 || rect.y < 0 || rect.w < 1 || rect.h < 1 || rect.x + rect.w > t->width ||
+        rect.y + rect.h > t->height) {
+      return false;
+    }
+    Flush();
+    return ReadFramebuffer(t->fbo, rect, out);
+  }
+
+  // ---- Targets -----------------------------------------------------------------
+
+  bool SetBackBufferSize(int width, int height) override {
+    if (width < 1 || height < 1) return false;
+    if (back_fbo_ && width == back_width_ && height == back_height_) return true;
+    Flush();
+    if (!back_fbo_) {
+      glGenFramebuffers(1, &back_fbo_);
+      glGenTextures(1, &back_colour_);
+      glGenRenderbuffers(1, &back_depth_);
+    }
+    // The back buffer has no alpha channel: destination alpha reads as 1.
+    glBindTexture(GL_TEXTURE_2D, back_colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, back_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, back_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_colour_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              back_depth_);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    back_width_ = width;
+    back_height_ = height;
+    RebindTexture();
+    BindTarget();
+    if (ok && target_ == 0) {
+      // A new back buffer starts black.
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 1);
+      glClearDepth(1.0);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_SCISSOR_TEST);
+      ApplyStates();
+    }
+    return ok;
+  }
+
+  bool SetRenderTarget(TextureHandle handle) override {
+    if (handle == target_) return true;
+    if (handle != 0) {
+      GlTexture* t = Find(handle);
+      if (!t || !t->render_target || !EnsureFramebuffer(*t)) return false;
+    }
+    Flush();
+    target_ = handle;
+    BindTarget();
+    return true;
+  }
+
+  // ---- State -------------------------------------------------------------------
+
+  void SetTexture(TextureHandle handle) override {
+    if (handle != 0 && !Find(handle)) handle = 0;
+    if (handle == texture_) return;
+    Flush();
+    texture_ = handle;
+    RebindTexture();
+    glUniform1i(u_textured_, texture_ != 0);
+  }
+
+  void SetStates(const RenderStates& states) override {
+    if (states == states_) return;
+    Flush();
+    states_ = states;
+    ApplyStates();
+  }
+
+  void SetTransforms(const RMatrix& world, const RMatrix& view,
+                     const RMatrix& projection) override {
+    if (world == world_ && view == view_ && projection == projection_) return;
+    Flush();
+    world_ = world;
+    view_ = view;
+    projection_ = projection;
+    ApplyTransforms();
+  }
+
+  void SetViewport(const RRect& viewport) override {
+    if (viewport == viewport_) return;
+    Flush();
+    viewport_ = viewport;
+    ApplyViewport();
+  }
+
+  // ---- Drawing -----------------------------------------------------------------
+
+  void Draw(PrimitiveKind kind, const RVertex* v, int n) override {
+    if (n <= 0 || !v) return;
+    GLenum mode;
+    switch (kind) {
+      case PrimitiveKind::kPointList:
+        mode = GL_POINTS;
+        break;
+      case PrimitiveKind::kLineList:
+      case PrimitiveKind::kLineStrip:
+        mode = GL_LINES;
+        break;
+      case PrimitiveKind::kTriangleList:
+      case PrimitiveKind::kTriangleStrip:
+      case PrimitiveKind::kTriangleFan:
+        mode = GL_TRIANGLES;
+        break;
+      default:
+        return;
+    }
+    if (mode != batch_mode_ || batch_.size() > kBatchLimit) Flush();
+    batch_mode_ = mode;
+    // Strips and fans become lists so that consecutive shapes share a batch.
+    switch (kind) {
+      case PrimitiveKind::kPointList:
+        batch_.insert(batch_.end(), v, v + n);
+        break;
+      case PrimitiveKind::kLineList:
+        batch_.insert(batch_.end(), v, v + (n - n % 2));
+        break;
+      case PrimitiveKind::kLineStrip:
+        for (int i = 0; i + 1 < n; ++i) {
+          batch_.push_back(v[i]);
+          batch_.push_back(v[i + 1]);
+        }
+        break;
+      case PrimitiveKind::kTriangleList:
+        batch_.insert(batch_.end(), v, v + (n - n % 3));
+        break;
+      case PrimitiveKind::kTriangleStrip:
+        for (int i = 0; i + 2 < n; ++i) {
+          // Every other triangle swaps two corners to keep its winding.
+          const bool odd = i & 1;
+          batch_.push_back(v[odd ? i + 1 : i]);
+          batch_.push_back(v[odd ? i : i + 1]);
+          batch_.push_back(v[i + 2]);
+        }
+        break;
+      case PrimitiveKind::kTriangleFan:
+        for (int i = 1; i + 1 < n; ++i) {
+          batch_.push_back(v[0]);
+          batch_.push_back(v[i]);
+          batch_.push_back(v[i + 1]);
+        }
+        break;
+    }
+  }
+
+  void Clear(uint32_t argb, bool colour, bool depth) override {
+    if (!colour && !depth) return;
+    Flush();
+    float c[4];
+    ColourOf(argb, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear((colour ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    glDepthMask(states_.depth_test ? GL_TRUE : GL_FALSE);
+  }
+
+  bool ReadPixels(const RRect& rect, std::vector<uint32_t>& out) override {
+    if (rect.w < 1 || rect.h < 1 || rect.x < 0 || rect.y < 0) return false;
+    Flush();
+    GLuint fbo = back_fbo_;
+    if (target_ != 0) {
+      GlTexture* t = Find(target_);
+      if (!t) return false;
+      fbo = t->fbo;
+    }
+    return ReadFramebuffer(fbo, rect, out);
+  }
+
+  void Present(const RPresent& p) override {
+    Flush();
+    if (!surface_.Shown() || !back_fbo_) return;
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    surface_.DrawableSize(dw, dh);
+    surface_.WindowSize(ww, wh);
+    if (dw < 1 || dh < 1 || ww < 1 || wh < 1) return;
+    // The canvas holds what the window shows, so that a transition step can
+    // add to it as the card's copying present did.
+    const bool fresh = EnsureCanvas(dw, dh);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvas_fbo_);
+    if (p.full || fresh) {
+      float c[4];
+      ColourOf(p.window_colour, c);
+      glClearColor(c[0], c[1], c[2], 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const double sx = static_cast<double>(dw) / ww;
+    const double sy = static_cast<double>(dh) / wh;
+    const int x0 = static_cast<int>(p.dest.x * sx + 0.5);
+    const int x1 = static_cast<int>((p.dest.x + p.dest.w) * sx + 0.5);
+    const int top = static_cast<int>(p.dest.y * sy + 0.5);
+    const int bottom = static_cast<int>((p.dest.y + p.dest.h) * sy + 0.5);
+    if (p.source.w > 0 && p.source.h > 0 && x1 > x0 && bottom > top) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, back_fbo_);
+      // Back-buffer rows are stored top first, the window's bottom first.
+      glBlitFramebuffer(p.source.x, p.source.y, p.source.x + p.source.w, p.source.y + p.source.h,
+                        x0, dh - top, x1, dh - bottom, GL_COLOR_BUFFER_BIT,
+                        p.smooth ? GL_LINEAR : GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const int interval = p.vsync ? 1 : 0;
+    if (interval != swap_interval_) {
+      surface_.SetSwapInterval(interval);
+      swap_interval_ = interval;
+    }
+    surface_.Swap();
+    glEnable(GL_SCISSOR_TEST);
+    BindTarget();
+  }
+
+  void Flush() override {
+    if (batch_.empty()) return;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(RVertex));
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (bytes > vbo_capacity_) {
+      vbo_capacity_ = std::max<GLsizeiptr>(bytes, 1 << 20);
+      glBufferData(GL_ARRAY_BUFFER, vbo_capacity_, nullptr, GL_STREAM_DRAW);
+    } else {
+      // Orphan the old storage so the card need not wait for its last draw.
+      glBufferData(GL_ARRAY_BUFFER, vbo_capacity_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch_.data());
+    glDrawArrays(batch_mode_, 0, static_cast<GLsizei>(batch_.size()));
+    ++draw_calls_;
+    batch_.clear();
+  }
+
+  int64_t TakeDrawCallCount() override {
+    Flush();
+    const int64_t n = draw_calls_;
+    draw_calls_ = 0;
+    return n;
+  }
+
+  void set_max_texture(int size) { max_texture_ = size; }
+
+ private:
+  static constexpr size_t kBatchLimit = 1 << 18;
+
+  GlTexture* Find(TextureHandle handle) {
+    auto it = textures_.find(handle);
+    return it == textures_.end() ? nullptr : &it->second;
+  }
+
+  static void FreeTexture(GlTexture& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    glDeleteTextures(1, &t.texture);
+  }
+
+  bool EnsureFramebuffer(GlTexture& t) {
+    if (t.fbo) return true;
+    if (!t.render_target) return false;
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t.width, t.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              t.depth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    BindTarget();
+    return ok;
+  }
+
+  bool EnsureCanvas(int width, int height) {
+    if (canvas_fbo_ && width == canvas_width_ && height == canvas_height_) return false;
+    if (!canvas_fbo_) {
+      glGenFramebuffers(1, &canvas_fbo_);
+      glGenTextures(1, &canvas_colour_);
+    }
+    glBindTexture(GL_TEXTURE_2D, canvas_colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, canvas_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvas_colour_,
+                           0);
+    canvas_width_ = width;
+    canvas_height_ = height;
+    RebindTexture();
+    return true;
+  }
+
+  bool ReadFramebuffer(GLuint fbo, const RRect& r, std::vector<uint32_t>& out) {
+    out.assign(static_cast<size_t>(r.w) * r.h, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glReadPixels(r.x, r.y, r.w, r.h, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+    const bool ok = glGetError() == GL_NO_ERROR;
+    BindTarget();
+    if (!ok) out.clear();
+    return ok;
+  }
+
+  void BindTarget() {
+    GLuint fbo = back_fbo_;
+    if (target_ != 0) {
+      if (GlTexture* t = Find(target_)) fbo = t->fbo;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    ApplyViewport();
+  }
+
+  void RebindTexture() {
+    glBindTexture(GL_TEXTURE_2D, texture_);
+  }
+
+  void ApplyViewport() {
+    const RRect& v = viewport_;
+    // Rows are stored top first, so the game's y is the framebuffer's y.
+    glViewport(v.x, v.y, std::max(v.w, 0), std::max(v.h, 0));
+    glScissor(v.x, v.y, std::max(v.w, 0), std::max(v.h, 0));
+    const float hx = v.w > 0 ? 1.0f / static_cast<float>(v.w) : 0.0f;
+    const float hy = v.h > 0 ? 1.0f / static_cast<float>(v.h) : 0.0f;
+    glUniform2f(u_half_pixel_, hx, hy);
+  }
+
+  void ApplyStates() {
+    const RenderStates& s = states_;
+    glBlendFunc(GlBlend(s.src_blend, true), GlBlend(s.dst_blend, false));
+    if (s.cull) {
+      glEnable(GL_CULL_FACE);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
+    if (s.depth_test) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_TRUE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+    }
+    glUniform1i(u_alpha_test_, s.depth_test);
+    glUniform1i(u_modulate_, s.texture_blending);
+    glUniform1i(u_flat_, !s.smooth_shading);
+    glUniform1i(u_fog_, s.fog);
+    float c[4];
+    ColourOf(s.fog_colour, c);
+    glUniform3f(u_fog_colour_, c[0], c[1], c[2]);
+    glUniform2f(u_fog_range_, s.fog_start, s.fog_end);
+    glBindSampler(0, samplers_[(s.interpolation ? 1 : 0) | (s.texture_repeat ? 2 : 0)]);
+    glUniform1i(u_textured_, texture_ != 0);
+  }
+
+  void ApplyTransforms() {
+    // Row-major arrays read as column-major matrices are the transposes the
+    // shader's column vectors need.
+    const RMatrix world_view = Multiply(world_, view_);
+    glUniformMatrix4fv(u_world_view_, 1, GL_FALSE, world_view.m);
+    glUniformMatrix4fv(u_projection_, 1, GL_FALSE, projection_.m);
+  }
+
+  GlSurface& surface_;
+  GLuint program_ = 0;
+  GLuint vao_ = 0;
+  GLuint vbo_ = 0;
+  GLsizeiptr vbo_capacity_ = 0;
+  GLuint samplers_[4] = {};
+  GLint u_world_view_ = -1, u_projection_ = -1, u_half_pixel_ = -1, u_textured_ = -1,
+        u_modulate_ = -1, u_flat_ = -1, u_alpha_test_ = -1, u_fog_ = -1, u_fog_colour_ = -1,
+        u_fog_range_ = -1;
+
+  GLuint back_fbo_ = 0, back_colour_ = 0, back_depth_ = 0;
+  int back_width_ = 0, back_height_ = 0;
+  GLuint canvas_fbo_ = 0, canvas_colour_ = 0;
+  int canvas_width_ = 0, canvas_height_ = 0;
+  int swap_interval_ = -1;
+  int max_texture_ = 16384;
+
+  std::unordered_map<TextureHandle, GlTexture> textures_;
+  TextureHandle texture_ = 0;
+  TextureHandle target_ = 0;
+  RenderStates states_;
+  RMatrix world_, view_, projection_;
+  RRect viewport_;
+
+  std::vector<RVertex> batch_;
+  GLenum batch_mode_ = GL_TRIANGLES;
+  int64_t draw_calls_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateGlRenderer(GlSurface& surface, std::string& error) {
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is not available";
+    return nullptr;
+  }
+  auto renderer = std::make_unique<GlRenderer>(surface);
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  if (max_size > 0) renderer->set_max_texture(max_size);
+  if (!renderer->Init(error)) {
+    if (error.empty()) error = "OpenGL could not be set up";
+    return nullptr;
+  }
+  return renderer;
+}
+
+}  // namespace lx::platform
