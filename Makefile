@@ -34,10 +34,13 @@ test: build
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DLUDRIX_FUZZ=ON -DLUDRIX_TESTS=OFF -DLUDRIX_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer picture_fuzzer
 	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/tests/fuzz/load_fuzzer -runs=$(FUZZ_RUNS) -seed=1 \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+	rm -rf $(FUZZ_BUILD)/picture_corpus && mkdir -p $(FUZZ_BUILD)/picture_corpus
+	$(FUZZ_BUILD)/tests/fuzz/picture_fuzzer -runs=$(FUZZ_RUNS) -seed=1 -rss_limit_mb=2048 \
+	  $(FUZZ_BUILD)/picture_corpus tests/fuzz/picture_corpus
 
 clean:
 	rm -rf $(BUILD)

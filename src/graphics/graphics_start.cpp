@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ namespace {
 
 std::unique_ptr<platform::Window> g_window;
 bool g_focused = true;
+bool g_hooks_installed = false;
+// What the main loop ran for window messages before the window came.
+std::function<void()> g_previous_messages;
 
 bool AskToSwitchColourMode() {
   platform::MessageRequest request;
@@ -36,11 +40,14 @@ bool AskToSwitchColourMode() {
 int Component(int value) { return value > 0 ? value : 0; }
 
 void InstallHooks() {
+  if (g_hooks_installed) return;
+  g_hooks_installed = true;
   StepHooks& hooks = GetStepHooks();
   hooks.present_frame = [] { PresentFrame(RunState().transition_kind); };
-  hooks.process_messages = [previous = std::move(hooks.process_messages)] {
+  g_previous_messages = hooks.process_messages;
+  hooks.process_messages = [] {
     ProcessWindowEvents();
-    if (previous) previous();
+    if (g_previous_messages) g_previous_messages();
   };
   hooks.window_active = [] { return g_focused; };
   hooks.toggle_full_screen = [] {
@@ -50,6 +57,20 @@ void InstallHooks() {
   RoomHooks& room = GetRoomHooks();
   room.size_game_area = SizeGameAreaForRoom;
   room.set_cursor = [](bool arrow) { GetGameWindow().SetCursor(arrow ? 0 : -1); };
+}
+
+void RemoveHooks() {
+  if (!g_hooks_installed) return;
+  g_hooks_installed = false;
+  StepHooks& hooks = GetStepHooks();
+  hooks.present_frame = nullptr;
+  hooks.process_messages = std::move(g_previous_messages);
+  g_previous_messages = nullptr;
+  hooks.window_active = nullptr;
+  hooks.toggle_full_screen = nullptr;
+  RoomHooks& room = GetRoomHooks();
+  room.size_game_area = nullptr;
+  room.set_cursor = nullptr;
 }
 
 }  // namespace
@@ -155,6 +176,7 @@ void CreateResourceTextures() {
 }
 
 void ShutdownGraphics() {
+  RemoveHooks();
   ReleaseDevice();
   GetGameWindow().Bind(nullptr);
   if (g_window) g_window->RestoreMode();

@@ -3,6 +3,7 @@
 // guard); this interface only carries them out.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,12 @@ struct WindowOptions {
 // window system at all can be had. A window without drawing (no OpenGL) is
 // still returned; its renderer is null and `error` says why.
 std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string& error);
+
+// How windows are opened; tests put a window of their own here. Null puts
+// the usual way back.
+using WindowOpener =
+    std::function<std::unique_ptr<Window>(const WindowOptions& options, std::string& error)>;
+void SetWindowOpener(WindowOpener opener);
 
 // True when a display server is named in the environment.
 bool DisplayAvailable();

@@ -396,7 +396,17 @@ bool DisplayAvailable() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
 }
 
+namespace {
+WindowOpener& Opener() {
+  static WindowOpener opener;
+  return opener;
+}
+}  // namespace
+
+void SetWindowOpener(WindowOpener opener) { Opener() = std::move(opener); }
+
 std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string& error) {
+  if (Opener()) return Opener()(options, error);
   auto window = std::make_unique<SdlWindow>(options.headless);
   if (!window->Open(error)) return nullptr;
   return window;
