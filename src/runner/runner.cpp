@@ -13,6 +13,8 @@
 #include "functions/function_tables.h"
 #include "functions/random.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_dialogs.h"
+#include "platform/window.h"
 #include "runner/code_runner.h"
 #include "runner/fused_game.h"
 #include "runner/run_stages.h"
@@ -87,6 +89,13 @@ int Run(const RunOptions& options) {
       std::fputs(UsageText().c_str(), stderr);
       return kExitUsage;
     }
+  }
+
+  // A game played in a window asks its questions in desktop message boxes.
+  if (!options.headless && platform::DisplayAvailable()) {
+    platform::Platform desktop;
+    desktop.dialogs = platform::CreateDesktopDialogs();
+    platform::Install(std::move(desktop));
   }
 
   // Functions must be registered before loading: actions name theirs.
