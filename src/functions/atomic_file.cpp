@@ -40,6 +40,14 @@ std::string FinalPath(const std::string& path) {
 bool Replace(const std::string& path, std::optional<mode_t> mode,
              const std::function<bool(int fd)>& fill) {
   const fs::path final_path = FinalPath(path);
+  // A read-only file (one without write permission for its owner, or that
+  // this process may not write) is not replaced, as it could not be
+  // written in place.
+  struct stat current;
+  if (::stat(final_path.c_str(), &current) == 0 &&
+      ((current.st_mode & S_IWUSR) == 0 || ::access(final_path.c_str(), W_OK) != 0)) {
+    return false;
+  }
   const fs::path folder = final_path.parent_path();
   const std::string stem = "." + final_path.filename().string() + ".tmp";
   std::random_device seed;

@@ -9,7 +9,8 @@
 namespace lx {
 
 // Replaces (or creates) the file at `path` with `contents`. A symbolic link
-// stays and its target is replaced. An existing file keeps its permissions.
+// stays and its target is replaced. An existing file keeps its permissions;
+// one that this process may not write stays as it is (false).
 bool ReplaceFileContents(const std::string& path, std::string_view contents);
 
 // Copies the file at `from` over (or to) `to` the same way; the copy gets

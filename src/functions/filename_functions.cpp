@@ -24,13 +24,18 @@ size_t AfterLastDelimiter(std::string_view name) {
 // Position of the extension's dot, or npos.
 size_t ExtensionDot(std::string_view name) {
   const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot < AfterLastDelimiter(name)) return std::string_view::npos;
+  if (dot == std::string_view::npos || dot < AfterLastDelimiter(name))
+    return std::string_view::npos;
   return dot;
 }
 
-LX_FUNCTION(FilenameName) { result.SetString(args[0].text().substr(AfterLastDelimiter(args[0].text()))); }
+LX_FUNCTION(FilenameName) {
+  result.SetString(args[0].text().substr(AfterLastDelimiter(args[0].text())));
+}
 
-LX_FUNCTION(FilenamePath) { result.SetString(args[0].text().substr(0, AfterLastDelimiter(args[0].text()))); }
+LX_FUNCTION(FilenamePath) {
+  result.SetString(args[0].text().substr(0, AfterLastDelimiter(args[0].text())));
+}
 
 // The path without its final separator, except where that separator
 // follows a drive or another separator ("C:\", "/").

@@ -92,7 +92,8 @@ LX_FUNCTION(FileExists) { result.SetReal(IsExistingFile(GamePath(args[0].text())
 
 LX_FUNCTION(FileDelete) {
   const std::string name = args[0].str();
-  if (!SecureModeAllowsWriting(name)) return Refuse("In Secure mode you cannot delete file " + name);
+  if (!SecureModeAllowsWriting(name))
+    return Refuse("In Secure mode you cannot delete file " + name);
   const std::string path = GamePath(name);
   struct stat st;
   // Folders are not files.

@@ -66,18 +66,20 @@ const IniDocument& Document() {
   return ini.document;
 }
 
-// Writes the changed document back whole.
-void Save(IniDocument document) {
+// Writes the changed document back whole, and keeps it as it will read
+// from the file (a value with line breaks makes more lines there).
+void Save(const IniDocument& document) {
   CurrentIni& ini = Ini();
   if (!SecureModeAllowsWriting(ini.name)) {
     ReportErrorInContext("In secure mode you cannot write file " + ini.name, false);
     return;
   }
-  if (!ReplaceFileContents(ini.path, document.Text())) {
+  const std::string text = document.Text();
+  if (!ReplaceFileContents(ini.path, text)) {
     ReportErrorInContext("Cannot write INI file " + ini.name, false);
     return;
   }
-  ini.document = std::move(document);
+  ini.document = IniDocument(text);
   ini.loaded = ::stat(ini.path.c_str(), &ini.seen) == 0;
 }
 
@@ -99,7 +101,7 @@ bool ReadyToChange() {
 
 void WriteValue(const RValue& section, const RValue& key, std::string_view value) {
   IniDocument document = Document();
-  if (document.Write(section.text(), key.text(), value)) Save(std::move(document));
+  if (document.Write(section.text(), key.text(), value)) Save(document);
 }
 
 LX_FUNCTION(IniOpen) {
@@ -151,13 +153,13 @@ LX_FUNCTION(IniSectionExists) {
 LX_FUNCTION(IniKeyDelete) {
   if (!ReadyToChange()) return;
   IniDocument document = Document();
-  if (document.DeleteKey(args[0].text(), args[1].text())) Save(std::move(document));
+  if (document.DeleteKey(args[0].text(), args[1].text())) Save(document);
 }
 
 LX_FUNCTION(IniSectionDelete) {
   if (!ReadyToChange()) return;
   IniDocument document = Document();
-  if (document.DeleteSection(args[0].text())) Save(std::move(document));
+  if (document.DeleteSection(args[0].text())) Save(document);
 }
 
 }  // namespace

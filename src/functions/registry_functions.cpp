@@ -74,7 +74,8 @@ LX_FUNCTION(RegistryExists) {
 LX_FUNCTION(RegistryWriteStringExt) {
   const std::string key = args[0].str();
   if (RefusedInSecureMode(key)) return;
-  platform::GetKeyValueStore().Write(Root(), key, args[1].str(), StoredValue::String(args[2].str()));
+  platform::GetKeyValueStore().Write(Root(), key, args[1].str(),
+                                     StoredValue::String(args[2].str()));
 }
 
 LX_FUNCTION(RegistryWriteRealExt) {

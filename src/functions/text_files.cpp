@@ -237,9 +237,7 @@ std::string RealText(double x) { return " " + FormatSignificant(x, 10, 4); }
 
 LX_FUNCTION(FileTextOpenRead) { result.SetReal(OpenNumbered(args[0].str(), OpenKind::kRead)); }
 LX_FUNCTION(FileTextOpenWrite) { result.SetReal(OpenNumbered(args[0].str(), OpenKind::kWrite)); }
-LX_FUNCTION(FileTextOpenAppend) {
-  result.SetReal(OpenNumbered(args[0].str(), OpenKind::kAppend));
-}
+LX_FUNCTION(FileTextOpenAppend) { result.SetReal(OpenNumbered(args[0].str(), OpenKind::kAppend)); }
 
 LX_FUNCTION(FileTextClose) {
   const int64_t n = RoundToInt64(args[0].real());

@@ -17,7 +17,12 @@
 namespace lx::platform {
 
 // The roots game code can choose between.
-enum class StoreRoot : int32_t { kCurrentUser = 0, kLocalMachine = 1, kClassesRoot = 2, kUsers = 3 };
+enum class StoreRoot : int32_t {
+  kCurrentUser = 0,
+  kLocalMachine = 1,
+  kClassesRoot = 2,
+  kUsers = 3
+};
 
 struct StoredValue {
   enum class Kind : int32_t { kString = 0, kReal = 1, kInteger = 2 };
@@ -56,7 +61,8 @@ class KeyValueStore {
   virtual ~KeyValueStore() = default;
   // Stores every value under the key, creating the key and its parents, all
   // or nothing. False when the store cannot be written.
-  virtual bool Write(StoreRoot root, const std::string& key, const std::vector<NamedValue>& values) = 0;
+  virtual bool Write(StoreRoot root, const std::string& key,
+                     const std::vector<NamedValue>& values) = 0;
   // The value, or nothing when the key, the value or the store is missing.
   virtual std::optional<StoredValue> Read(StoreRoot root, const std::string& key,
                                           const std::string& name) = 0;

@@ -203,9 +203,7 @@ bool GetTempDirectory(CInstance*, int, RValue& out) {
 bool GetSecureMode(CInstance*, int, RValue& out) {
   return Out(out, GameValues().secure_mode ? 1 : 0);
 }
-bool GetProgramDirectory(CInstance*, int, RValue& out) {
-  return OutText(out, ProgramDirectory());
-}
+bool GetProgramDirectory(CInstance*, int, RValue& out) { return OutText(out, ProgramDirectory()); }
 
 // ---- Input -------------------------------------------------------------------------
 

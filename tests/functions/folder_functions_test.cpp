@@ -109,9 +109,9 @@ TEST_F(FileFolderTest, AttributesMapOntoTheEntry) {
     int attributes;
     double expected;
   } cases[] = {
-      {"missing", 63, -1},     {"plain.txt", 32, 1}, {"plain.txt", 1 | 2 | 16, 0},
-      {"locked.txt", 1, 1},    {".hidden", 2, 1},    {"dir", 16, 1},
-      {"dir", 32, 0},          {"DIR", 16, 1},
+      {"missing", 63, -1},  {"plain.txt", 32, 1}, {"plain.txt", 1 | 2 | 16, 0},
+      {"locked.txt", 1, 1}, {".hidden", 2, 1},    {"dir", 16, 1},
+      {"dir", 32, 0},       {"DIR", 16, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Real("file_attributes", {c.name, c.attributes}), c.expected)

@@ -55,8 +55,7 @@ TEST(FileIniDocumentTest, ChangesKeepEveryOtherLine) {
   EXPECT_FALSE(ini.Write("a", "key", "2"));  // same text: no change
   EXPECT_TRUE(ini.Write("a", "new", "3"));
   EXPECT_TRUE(ini.Write("c", "y", "4"));
-  EXPECT_EQ(ini.Text(),
-            "; scores\r\n[a]\r\nKey=2\r\nnew=3\r\n\r\n[b]\r\nx=1\r\n[c]\r\ny=4\r\n");
+  EXPECT_EQ(ini.Text(), "; scores\r\n[a]\r\nKey=2\r\nnew=3\r\n\r\n[b]\r\nx=1\r\n[c]\r\ny=4\r\n");
   EXPECT_TRUE(ini.DeleteKey("A", "KEY"));
   EXPECT_FALSE(ini.DeleteKey("a", "key"));
   EXPECT_TRUE(ini.DeleteSection("B"));
@@ -80,11 +79,10 @@ TEST(FileIniDocumentTest, NumbersInIniText) {
     const char* text;
     double value;
   } cases[] = {
-      {"1.5", 1.5},     {"1,5", 1.5},       {"2e-3", 0.002}, {"-2E3", -2000},
-      {"--4", 4},       {"3-", -3},         {"1e--2", 100},  {"12abc", 12},
-      {"1.2.3", 1.2},   {"1,2.3", 1.2},     {"1e2e3", 100},  {"", 0},
-      {"abc", 0},       {"-", 0},           {"+5", 0},       {".5", 0.5},
-      {" 7", 0},        {"1e400", HUGE_VAL}, {"1e-400", 0},   {"0.1", 0.1},
+      {"1.5", 1.5},   {"1,5", 1.5},   {"2e-3", 0.002},     {"-2E3", -2000}, {"--4", 4},
+      {"3-", -3},     {"1e--2", 100}, {"12abc", 12},       {"1.2.3", 1.2},  {"1,2.3", 1.2},
+      {"1e2e3", 100}, {"", 0},        {"abc", 0},          {"-", 0},        {"+5", 0},
+      {".5", 0.5},    {" 7", 0},      {"1e400", HUGE_VAL}, {"1e-400", 0},   {"0.1", 0.1},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseIniReal(c.text), c.value) << c.text;
   EXPECT_FALSE(std::signbit(ParseIniReal("-0")));
@@ -142,9 +140,23 @@ TEST_F(FileIniTest, SaveKeepsPermissionsLinksAndNoTemporaryFiles) {
             fs::perms::owner_read | fs::perms::owner_write);
   // No temporary file is left beside the file.
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Scratch())) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(Scratch()))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"real.ini", "work"}));
+}
+
+TEST_F(FileIniTest, ReadOnlyFileIsNotChanged) {
+  WriteFile("fixed.ini", "[a]\nx=1\n");
+  fs::permissions("fixed.ini", fs::perms::owner_read);
+  Call("ini_open", {"fixed.ini"});
+  EXPECT_EQ(ErrorOf("ini_write_string", {"a", "x", "2"}), "Cannot write INI file fixed.ini");
+  EXPECT_EQ(Text("ini_read_string", {"a", "x", ""}), "1");
+  EXPECT_EQ(ReadFile("fixed.ini"), "[a]\nx=1\n");
+  // Nor is it copied over.
+  WriteFile("other.ini", "other");
+  Call("file_copy", {"other.ini", "fixed.ini"});
+  EXPECT_EQ(ReadFile("fixed.ini"), "[a]\nx=1\n");
 }
 
 TEST_F(FileIniTest, MessagesWithoutAnIniFileAndForFolders) {

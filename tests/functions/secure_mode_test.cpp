@@ -1,7 +1,7 @@
 // Secure mode: each refused operation with its message, plain names that
 // stay allowed, and names that would lead out of the working folder.
-#include "functions/file_fixture.h"
 #include "functions/secure_mode.h"
+#include "functions/file_fixture.h"
 
 namespace lx::testing {
 namespace {
@@ -33,25 +33,39 @@ TEST_F(FileSecureModeTest, WritesOutsideTheFolderAreRefused) {
       {"file_delete", {win}, "In Secure mode you cannot delete file C:\\save.txt"},
       {"file_delete", {out}, "In Secure mode you cannot delete file " + out},
       {"file_rename", {"a.txt", out}, "In Secure mode you cannot rename file a.txt into " + out},
-      {"file_rename", {out, "a.txt"}, "In Secure mode you cannot rename file " + out + " into a.txt"},
+      {"file_rename",
+       {out, "a.txt"},
+       "In Secure mode you cannot rename file " + out + " into a.txt"},
       {"file_copy", {out, "a.txt"}, "In Secure mode you cannot copy file " + out + " to a.txt"},
-      {"file_copy", {"a.txt", "..\\a.txt"}, "In Secure mode you cannot copy file a.txt to ..\\a.txt"},
+      {"file_copy",
+       {"a.txt", "..\\a.txt"},
+       "In Secure mode you cannot copy file a.txt to ..\\a.txt"},
       {"directory_create", {"..\\up"}, "In Secure mode you cannot create directory ..\\up"},
       {"directory_create", {".."}, "In Secure mode you cannot create directory .."},
-      {"execute_program", {"/bin/true", "", 1}, "In Secure mode you cannot execute program /bin/true"},
+      {"execute_program",
+       {"/bin/true", "", 1},
+       "In Secure mode you cannot execute program /bin/true"},
       {"execute_shell", {"http://x", ""}, "In Secure mode you cannot execute program http://x"},
-      {"registry_write_string_ext", {"Software\\X", "n", "v"},
+      {"registry_write_string_ext",
+       {"Software\\X", "n", "v"},
        "In Secure mode you cannot write registry entries in Software\\X"},
-      {"registry_write_real_ext", {"Software\\X", "n", 1},
+      {"registry_write_real_ext",
+       {"Software\\X", "n", 1},
        "In Secure mode you cannot write registry entries in Software\\X"},
   };
   WriteFile("a.txt", "mine");
   for (const auto& c : cases) {
     CallResult r;
     switch (c.args.size()) {
-      case 1: r = CallFunction(c.function, {c.args[0]}); break;
-      case 2: r = CallFunction(c.function, {c.args[0], c.args[1]}); break;
-      default: r = CallFunction(c.function, {c.args[0], c.args[1], c.args[2]}); break;
+      case 1:
+        r = CallFunction(c.function, {c.args[0]});
+        break;
+      case 2:
+        r = CallFunction(c.function, {c.args[0], c.args[1]});
+        break;
+      default:
+        r = CallFunction(c.function, {c.args[0], c.args[1], c.args[2]});
+        break;
     }
     EXPECT_EQ(r.error, c.message) << c.function;
     EXPECT_EQ(Describe(r.value), "0") << c.function;

@@ -58,9 +58,13 @@ TEST_F(FileTextTest, WriteRealUsesFourDecimalsOfTenSignificantDigits) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{3.14159, " 3.1416"},     {-2, " -2.0000"},        {0, " 0.0000"},
-               {0.00004, " 0.0000"},     {123456.789, " 123456.7890"},
-               {1234567.89, " 1234567.8900"}, {12345678901.0, " 1.234567890E+10"}};
+  } cases[] = {{3.14159, " 3.1416"},
+               {-2, " -2.0000"},
+               {0, " 0.0000"},
+               {0.00004, " 0.0000"},
+               {123456.789, " 123456.7890"},
+               {1234567.89, " 1234567.8900"},
+               {12345678901.0, " 1.234567890E+10"}};
   for (const auto& c : cases) {
     const double f = Real("file_text_open_write", {"r.txt"});
     Call("file_text_write_real", {f, c.value});
@@ -94,8 +98,8 @@ TEST_F(FileTextTest, SlotsInTheWrongStateGiveTheirMessages) {
   WriteFile("in.txt", "x");
   const double r = Real("file_text_open_read", {"in.txt"});
   const double w = Real("file_text_open_write", {"out.txt"});
-  for (const char* read : {"file_text_read_string", "file_text_read_real", "file_text_readln",
-                           "file_text_eof"}) {
+  for (const char* read :
+       {"file_text_read_string", "file_text_read_real", "file_text_readln", "file_text_eof"}) {
     EXPECT_EQ(ErrorOf(read, {w}), "File is not opened for reading.") << read;
     EXPECT_EQ(ErrorOf(read, {0}), "File is not opened for reading.") << read;
   }

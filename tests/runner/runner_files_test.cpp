@@ -42,8 +42,8 @@ TEST(RunnerFiles, RegistryValuesOutliveTheRunAndBelongToTheGame) {
   }
   // Another game has a key of its own.
   ScratchFolder other_folder("registry_other");
-  auto other = test::Run(LUDRIX_BIN, {WriteGame(other_folder, 78, code), "--headless", "--steps", "1"},
-                         {data});
+  auto other = test::Run(LUDRIX_BIN,
+                         {WriteGame(other_folder, 78, code), "--headless", "--steps", "1"}, {data});
   EXPECT_EQ(other.out, "runs 1\n");
   EXPECT_TRUE(fs::exists(tmp.path() / "data" / "ludrix" / "registry.sqlite3"));
 }
@@ -75,10 +75,10 @@ TEST(RunnerFiles, SecureModeComesFromThePreferencesAtStartUp) {
 
 TEST(RunnerFiles, GameSeesItsParametersAndFolder) {
   ScratchFolder tmp("parameters");
-  const std::string game = WriteGame(
-      tmp, 1,
-      "show_debug_message(string(parameter_count()) + '|' + parameter_string(0) + '|' +"
-      "parameter_string(2) + '|' + program_directory)");
+  const std::string game =
+      WriteGame(tmp, 1,
+                "show_debug_message(string(parameter_count()) + '|' + parameter_string(0) + '|' +"
+                "parameter_string(2) + '|' + program_directory)");
   auto r = test::Run(LUDRIX_BIN, {game, "--headless", "--steps", "1", "--", "-x", "two words"},
                      {"XDG_DATA_HOME=" + (tmp.path() / "data").string()});
   EXPECT_EQ(r.out, "2|" + game + "|two words|" + tmp.path().string() + "\n") << r.err;

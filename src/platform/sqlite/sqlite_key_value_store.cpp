@@ -166,7 +166,8 @@ bool SqliteKeyValueStore::Write(StoreRoot root, const std::string& key,
 std::optional<StoredValue> SqliteKeyValueStore::Read(StoreRoot root, const std::string& key,
                                                      const std::string& name) {
   if (!Open(false) || !TextFits(key) || !TextFits(name)) return std::nullopt;
-  Statement query(db_, "SELECT kind, value FROM entries WHERE root = ?1 AND key = ?2 AND name = ?3");
+  Statement query(db_,
+                  "SELECT kind, value FROM entries WHERE root = ?1 AND key = ?2 AND name = ?3");
   if (!query.ok()) return std::nullopt;
   query.BindInt(1, static_cast<int>(root));
   query.BindText(2, NormaliseStoreKey(key));

@@ -19,7 +19,8 @@ class SqliteKeyValueStore : public KeyValueStore {
   SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;
 
   using KeyValueStore::Write;
-  bool Write(StoreRoot root, const std::string& key, const std::vector<NamedValue>& values) override;
+  bool Write(StoreRoot root, const std::string& key,
+             const std::vector<NamedValue>& values) override;
   std::optional<StoredValue> Read(StoreRoot root, const std::string& key,
                                   const std::string& name) override;
   bool KeyExists(StoreRoot root, const std::string& key) override;
