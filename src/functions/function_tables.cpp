@@ -5,6 +5,7 @@
 #include "functions/collision_functions.h"
 #include "functions/data_structures.h"
 #include "functions/debug_functions.h"
+#include "functions/file_functions.h"
 #include "functions/instance_commands.h"
 #include "functions/math_functions.h"
 #include "functions/motion_functions.h"
@@ -33,6 +34,7 @@ void RegisterAllFunctions() {
   RegisterRoomCommands();
   RegisterSaveFunctions();
   RegisterWindowFunctions();
+  RegisterFileFunctions();
 }
 
 void RegisterAllVariables() {

@@ -239,4 +239,25 @@ bool ParseReal(std::string_view text, double& out) {
   return true;
 }
 
+std::string FormatSignificant(double x, int significant, int decimals) {
+  return FormatFixed(x, std::clamp(significant, 1, 18), std::clamp(decimals, 0, 18));
+}
+
+std::string FormatGeneral(double x) {
+  constexpr int kSignificant = 15;
+  if (std::isnan(x)) return "NAN";
+  if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
+  if (x == 0) return "0";
+  const Decimal d = RoundSignificant(x, kSignificant);
+  const bool negative = std::signbit(x);
+  if (d.exp > kSignificant || d.exp < -3) {
+    std::string out = negative ? "-" : "";
+    out += d.digits[0];
+    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    return out + "E" + std::to_string(d.exp - 1);
+  }
+  const int decimals = std::max(0, static_cast<int>(d.digits.size()) - d.exp);
+  return Fixed(negative, d, decimals);
+}
+
 }  // namespace lx

@@ -24,4 +24,14 @@ constexpr int64_t kMaxFormatWidth = 1 << 20;
 // does not fit in a real.
 bool ParseReal(std::string_view text, double& out);
 
+// Fixed-point with `decimals` digits after the point after rounding to
+// `significant` digits; exponent form ("1.234567890E+12") when the integer
+// part needs more digits than that.
+std::string FormatSignificant(double x, int significant, int decimals);
+
+// The general form of files and INI values: the shortest text of the value
+// rounded to 15 significant digits, fixed-point from 0.0001 to below 1E15,
+// otherwise as "1.5E-7" or "2E20".
+std::string FormatGeneral(double x);
+
 }  // namespace lx

@@ -11,7 +11,9 @@
 
 #include "functions/data_structures.h"
 #include "functions/function_tables.h"
+#include "functions/program_parameters.h"
 #include "functions/random.h"
+#include "functions/secure_mode.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_dialogs.h"
 #include "platform/window.h"
@@ -65,11 +67,22 @@ void EndGameOnStopSignals() {
   };
 }
 
+// The program as game code sees it: the game file, or this program when
+// the game is fused onto it.
+std::string ProgramPathOf(const RunOptions& options) {
+  if (options.game_file.empty()) return platform::GetSystem().ExecutablePath();
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(options.game_file, error);
+  return error ? options.game_file : path.lexically_normal().string();
+}
+
 }  // namespace
 
 int Run(const RunOptions& options) {
   FixRandomSeed(options.seed);
   SeedRandomFromClock();
+  SetProgramParameters(ProgramPathOf(options), options.game_args);
+  DecideSecureMode();
   if (options.has_eval || !options.exec_file.empty()) return RunCodeMain(options);
 
   std::vector<uint8_t> file;

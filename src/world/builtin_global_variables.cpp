@@ -10,6 +10,7 @@
 #include "code/error.h"
 #include "code/variables.h"
 #include "data/game_data.h"
+#include "functions/program_parameters.h"
 #include "functions/rounding.h"
 #include "platform/platform.h"
 #include "world/current_event.h"
@@ -202,6 +203,7 @@ bool GetTempDirectory(CInstance*, int, RValue& out) {
 bool GetSecureMode(CInstance*, int, RValue& out) {
   return Out(out, GameValues().secure_mode ? 1 : 0);
 }
+bool GetProgramDirectory(CInstance*, int, RValue& out) { return OutText(out, ProgramDirectory()); }
 
 // ---- Input -------------------------------------------------------------------------
 
@@ -385,6 +387,7 @@ const Entry kEntries[] = {
     {"event_object", GetEvent<&RCurrentEvent::object_index>, nullptr},
     {"event_action", GetEvent<&RCurrentEvent::action_index>, nullptr},
     {"secure_mode", GetSecureMode, nullptr},
+    {"program_directory", GetProgramDirectory, nullptr},
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace lx {
 
-// room .. secure_mode, in their fixed order.
+// room .. secure_mode and program_directory, in their fixed order.
 void RegisterGlobalVariables();
 
 }  // namespace lx

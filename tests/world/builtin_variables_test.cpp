@@ -52,7 +52,7 @@ constexpr const char* kRegistry =
     "cursor_sprite show_score show_lives show_health caption_score caption_lives "
     "caption_health -fps -current_time -current_year -current_month -current_day "
     "-current_weekday -current_hour -current_minute -current_second -event_type -event_number "
-    "-event_object -event_action -secure_mode error_occurred error_last";
+    "-event_object -event_action -secure_mode -program_directory error_occurred error_last";
 
 class BuiltinVariablesTest : public WorldTest {
  protected:
