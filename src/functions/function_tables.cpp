@@ -13,6 +13,7 @@
 #include "functions/room_commands.h"
 #include "functions/save_functions.h"
 #include "functions/string_functions.h"
+#include "graphics/draw_functions.h"
 #include "graphics/window_functions.h"
 #include "world/builtin_global_variables.h"
 #include "world/builtin_instance_variables.h"
@@ -34,6 +35,7 @@ void RegisterAllFunctions() {
   RegisterRoomCommands();
   RegisterSaveFunctions();
   RegisterWindowFunctions();
+  RegisterDrawFunctions();
   RegisterFileFunctions();
 }
 

@@ -25,6 +25,7 @@ struct Device {
   RMatrix view;
   RMatrix projection;
   bool shown_once = false;
+  bool wrap = false;  // the addressing in use
   std::vector<std::function<void()>> reset_handlers;
 };
 
@@ -70,15 +71,15 @@ platform::RRect PixelRect(double x1, double y1, double x2, double y2, int32_t w,
   return {ox + l, oy + t, r - l, b - t};
 }
 
-void ShowWindowOnFirstFrame() {
+}  // namespace
+
+void RevealWindow() {
   Device& d = Dev();
-  if (d.shown_once) return;
+  if (d.shown_once || !d.window) return;
   d.shown_once = true;
   // The window appears with its first frame, sized for the room.
   if (GetGameWindow().visible()) d.window->SetVisible(true);
 }
-
-}  // namespace
 
 RDeviceState& DeviceState() { return Dev().state; }
 
@@ -96,6 +97,7 @@ void ResetDeviceState() {
   d.state = RDeviceState();
   d.world = d.view = d.projection = RMatrix();
   d.shown_once = false;
+  d.wrap = false;
 }
 
 bool CreateDevice(platform::Window* window, int32_t width, int32_t height, bool synchronise) {
@@ -260,7 +262,7 @@ std::optional<RTransitionStep> TransitionStep(int32_t kind, int32_t i) {
 void PresentFrame(int32_t transition_kind) {
   Device& d = Dev();
   if (!d.renderer) return;
-  ShowWindowOnFirstFrame();
+  RevealWindow();
   const GameWindow& gw = GetGameWindow();
   const RPlacement p = gw.Placement();
   platform::RPresent present;
@@ -342,7 +344,7 @@ platform::RenderStates CurrentRenderStates() {
   r.cull = s.culling;
   r.interpolation = s.interpolation;
   r.texture_blending = s.texture_blending;
-  r.texture_repeat = s.texture_repeat;
+  r.texture_repeat = Dev().wrap;
   r.depth_test = s.mode_3d && s.hidden_surface;
   r.lighting = s.lighting;
   r.smooth_shading = s.smooth_shading;
@@ -353,7 +355,10 @@ platform::RenderStates CurrentRenderStates() {
   return r;
 }
 
-void RestoreRenderStates() { ApplyStates(); }
+void RestoreRenderStates() {
+  Dev().wrap = Dev().state.texture_repeat;
+  ApplyStates();
+}
 
 void SetBlendMode(int32_t mode) {
   RDeviceState& s = Dev().state;
@@ -402,6 +407,14 @@ void SetTextureBlending(bool on) {
 
 void SetTextureRepeat(bool on) {
   Dev().state.texture_repeat = on;
+  Dev().wrap = on;
+  ApplyStates();
+}
+
+void SetTextureAddressing(bool wrap) {
+  Device& d = Dev();
+  if (d.wrap == wrap) return;
+  d.wrap = wrap;
   ApplyStates();
 }
 

@@ -70,6 +70,9 @@ void SetWorldTransform(const RMatrix& world);
 
 // Shows the frame, through a transition for kinds 1 to 13.
 void PresentFrame(int32_t transition_kind);
+// Shows the window, once, unless the game hid it (it appears with its
+// first frame, sized for the room).
+void RevealWindow();
 // Shows the last frame again.
 void RepaintFrame();
 void WaitVerticalBlank();
@@ -90,6 +93,10 @@ void SetHiddenSurfaceRemoval(bool on);
 void SetLighting(bool on);
 void SetSmoothShading(bool on);
 void SetFog(bool on, int32_t colour, float start, float end);
+// Texture addressing for the next drawing without changing the repeat
+// state: textured quads always clamp, the primitive builder follows the
+// state.
+void SetTextureAddressing(bool wrap);
 // Pushes every render state of the device state to the renderer.
 void RestoreRenderStates();
 // The renderer's states as the device state gives them.

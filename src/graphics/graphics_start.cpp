@@ -9,6 +9,7 @@
 #include "data/game_data.h"
 #include "graphics/device.h"
 #include "graphics/game_window.h"
+#include "graphics/room_draw.h"
 #include "graphics/texture.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -43,6 +44,7 @@ void InstallHooks() {
   if (g_hooks_installed) return;
   g_hooks_installed = true;
   StepHooks& hooks = GetStepHooks();
+  hooks.draw_room = DrawRoom;
   hooks.present_frame = [] { PresentFrame(RunState().transition_kind); };
   g_previous_messages = hooks.process_messages;
   hooks.process_messages = [] {
@@ -56,6 +58,11 @@ void InstallHooks() {
   };
   RoomHooks& room = GetRoomHooks();
   room.size_game_area = SizeGameAreaForRoom;
+  room.draw_and_present = [] {
+    DrawRoom();
+    PresentFrame(RunState().transition_kind);
+  };
+  room.show_window = RevealWindow;
   room.set_cursor = [](bool arrow) { GetGameWindow().SetCursor(arrow ? 0 : -1); };
 }
 
@@ -63,6 +70,7 @@ void RemoveHooks() {
   if (!g_hooks_installed) return;
   g_hooks_installed = false;
   StepHooks& hooks = GetStepHooks();
+  hooks.draw_room = nullptr;
   hooks.present_frame = nullptr;
   hooks.process_messages = std::move(g_previous_messages);
   g_previous_messages = nullptr;
@@ -70,6 +78,8 @@ void RemoveHooks() {
   hooks.toggle_full_screen = nullptr;
   RoomHooks& room = GetRoomHooks();
   room.size_game_area = nullptr;
+  room.draw_and_present = nullptr;
+  room.show_window = nullptr;
   room.set_cursor = nullptr;
 }
 
@@ -210,30 +220,6 @@ void ProcessWindowEvents() {
         break;
     }
   }
-}
-
-void SizeGameAreaForRoom() {
-  const CRunRoom* room = CurrentRoom();
-  if (!room) return;
-  int32_t width = room->width, height = room->height;
-  if (room->views_enabled) {
-    width = height = 8;
-    for (const CView& v : room->views) {
-      if (!v.visible) continue;
-      width = std::max(width, v.port_x + v.port_width);
-      height = std::max(height, v.port_y + v.port_height);
-    }
-  }
-  if (g_window) {
-    const platform::ScreenMode desktop = g_window->DesktopMode();
-    width = std::min(width, desktop.width);
-    height = std::min(height, desktop.height);
-  }
-  GameWindow& window = GetGameWindow();
-  if (width == window.region_width() && height == window.region_height()) return;
-  window.SetRegionSize(width, height, true);
-  window.Default();
-  SetDeviceAreaSize(width, height);
 }
 
 }  // namespace lx

@@ -37,7 +37,5 @@ void CreateResourceTextures();
 void ShutdownGraphics();
 // Lets the window's events run: close, resize, uncover, focus.
 void ProcessWindowEvents();
-// Sizes the game area for the current room (at room start).
-void SizeGameAreaForRoom();
 
 }  // namespace lx

@@ -116,6 +116,7 @@ void DoStep() {
   room->ScrollBackgrounds();
   StepAnimation();
   ++RunState().step_counter;
+  ++RunState().cursor_image;
   CallHook(hooks.debug_refresh);
   ClearStepInput();
 }

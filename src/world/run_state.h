@@ -26,6 +26,8 @@ struct RRunState {
   // 100 at program start; a game restart keeps it.
   double health = 100;
   int32_t cursor_sprite = -1;
+  // The image of the cursor sprite; one on every step.
+  int32_t cursor_image = 0;
   // The file a load request names (pending code -300).
   std::string pending_load_file;
 };
