@@ -29,9 +29,7 @@ std::optional<uint32_t> Player(const RValue& v) {
 }
 
 // Message ids travel as 32 bits; other numbers wrap around.
-uint32_t MessageId(const RValue& v) {
-  return static_cast<uint32_t>(static_cast<uint64_t>(Int(v)));
-}
+uint32_t MessageId(const RValue& v) { return static_cast<uint32_t>(static_cast<uint64_t>(Int(v))); }
 
 LX_FUNCTION(InitIpx) { result.SetReal(Bool(GetMultiplayer().InitUnavailable())); }
 LX_FUNCTION(InitTcpIp) { result.SetReal(Bool(GetMultiplayer().InitTcpIp(args[0].text()))); }

@@ -82,7 +82,8 @@ std::optional<platform::NetAddress> CMultiplayer::SearchTarget() {
   std::string host = host_;
   if (host.empty()) {
     auto configured = platform::GetSystem().GetEnv(kSearchAddressVariable);
-    if (!configured || configured->empty()) return platform::NetAddress{platform::kBroadcastIp, port_};
+    if (!configured || configured->empty())
+      return platform::NetAddress{platform::kBroadcastIp, port_};
     host = *configured;
   }
   auto ip = platform::GetNetwork().Resolve(host);
@@ -110,10 +111,9 @@ bool CMultiplayer::CreateSession(std::string_view name, int64_t max_players,
   HostSettings settings;
   settings.guid = Guid();
   settings.session_name = std::string(name);
-  settings.max_players = max_players > 0
-                             ? static_cast<uint32_t>(std::min<int64_t>(
-                                   max_players, std::numeric_limits<uint32_t>::max()))
-                             : 0;
+  settings.max_players = max_players > 0 ? static_cast<uint32_t>(std::min<int64_t>(
+                                               max_players, std::numeric_limits<uint32_t>::max()))
+                                         : 0;
   settings.host_may_move = host_may_move_;
   settings.player_name = std::string(player_name);
   settings.search = {target ? BindAddressFor(target->ip) : platform::kAnyIp, port_};

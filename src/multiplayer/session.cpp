@@ -25,8 +25,8 @@ std::vector<FoundSession> FindSessions(const GameGuid& guid, const platform::Net
                                        int time_limit_ms, const IdleWork& idle) {
   std::vector<FoundSession> found;
   const bool broadcast = target.ip == platform::kBroadcastIp;
-  auto socket = platform::GetNetwork().OpenDatagramSocket({BindAddressFor(target.ip), 0}, false,
-                                                          broadcast);
+  auto socket =
+      platform::GetNetwork().OpenDatagramSocket({BindAddressFor(target.ip), 0}, false, broadcast);
   if (!socket || target.port == 0) return found;
 
   const std::vector<uint8_t> query = EncodeQuery({guid, RandomTag()});

@@ -143,7 +143,8 @@ class HostedSession : public CSession {
     waiting_.erase(peer);
     if (join.guid != settings_.guid || Full()) {
       Packet refused = MakePacket(PacketType::kRefused);
-      refused.reason = join.guid != settings_.guid ? RefusedReason::kOtherGame : RefusedReason::kFull;
+      refused.reason =
+          join.guid != settings_.guid ? RefusedReason::kOtherGame : RefusedReason::kFull;
       endpoint_->Send(peer, EncodePacket(refused), true);
       endpoint_->Disconnect(peer);
       return;

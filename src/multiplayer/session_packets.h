@@ -25,13 +25,13 @@ inline constexpr uint32_t kMaxNameBytes = kMaxStringBytes;
 inline constexpr size_t kMaxPacketBytes = kReceiveBufferBytes;
 
 enum class PacketType : uint8_t {
-  kGame = 1,           // player, then a game datagram
-  kJoin = 2,           // guid, player name: a connected peer asks to join
-  kWelcome = 3,        // player (the new player's id), count of players that follow
-  kRefused = 4,        // reason
-  kPlayerJoined = 5,   // player, name
-  kPlayerLeft = 6,     // player
-  kSessionEnded = 7,   // the host closed the session
+  kGame = 1,          // player, then a game datagram
+  kJoin = 2,          // guid, player name: a connected peer asks to join
+  kWelcome = 3,       // player (the new player's id), count of players that follow
+  kRefused = 4,       // reason
+  kPlayerJoined = 5,  // player, name
+  kPlayerLeft = 6,    // player
+  kSessionEnded = 7,  // the host closed the session
 };
 
 enum class RefusedReason : uint8_t { kOtherGame = 1, kFull = 2 };
@@ -43,8 +43,8 @@ struct Packet {
   uint32_t player = 0;
   uint32_t count = 0;  // kWelcome
   RefusedReason reason = RefusedReason::kFull;
-  GameGuid guid{};     // kJoin
-  std::string name;    // kJoin, kPlayerJoined
+  GameGuid guid{};   // kJoin
+  std::string name;  // kJoin, kPlayerJoined
   GameDatagram datagram;
 };
 

@@ -48,8 +48,8 @@ class EnetEndpoint : public NetEndpoint {
     auto it = peers_.find(handle);
     if (it == peers_.end() || it->second->state != ENET_PEER_STATE_CONNECTED) return false;
     if (data.size() > host_->maximumPacketSize) return false;
-    ENetPacket* packet = enet_packet_create(data.data(), data.size(),
-                                            guaranteed ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet =
+        enet_packet_create(data.data(), data.size(), guaranteed ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return false;
     if (enet_peer_send(it->second, guaranteed ? 0 : 1, packet) != 0) {
       enet_packet_destroy(packet);
@@ -68,7 +68,8 @@ class EnetEndpoint : public NetEndpoint {
         case ENET_EVENT_TYPE_CONNECT: {
           // Connections we started already have their handle; others are new.
           auto it = peers_.find(HandleOf(e.peer));
-          PeerHandle handle = it != peers_.end() && it->second == e.peer ? it->first : Adopt(e.peer);
+          PeerHandle handle =
+              it != peers_.end() && it->second == e.peer ? it->first : Adopt(e.peer);
           event = NetEvent{NetEvent::kConnected, handle, {}, true};
           return true;
         }
