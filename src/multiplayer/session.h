@@ -79,6 +79,10 @@ class CSession {
   void Deliver(uint32_t sender, GameDatagram&& datagram) {
     if (sink_) sink_(sender, std::move(datagram));
   }
+  // A datagram to the local player arrives as its bytes would have.
+  void DeliverLocally(const GameDatagram& datagram) {
+    if (auto copy = DecodeDatagram(EncodeDatagram(datagram))) Deliver(local_id_, std::move(*copy));
+  }
   void Drop() { ++dropped_; }
 
   DatagramSink sink_;

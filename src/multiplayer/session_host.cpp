@@ -39,8 +39,7 @@ class HostedSession : public CSession {
   bool Send(uint32_t to, const GameDatagram& datagram, bool guaranteed) override {
     if (!open_) return false;
     if (to == local_id_) {
-      GameDatagram copy = datagram;
-      Deliver(local_id_, std::move(copy));
+      DeliverLocally(datagram);
       return true;
     }
     if (to != 0 && !HasPlayer(to)) return false;
