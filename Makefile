@@ -24,20 +24,25 @@ run: build
 	$(BUILD)/ludrix-pack examples/demo -o $(BUILD)/demo.lxg
 	$(BUILD)/ludrix $(BUILD)/demo.lxg $(RUN_FLAGS)
 
-# The tests, then a short fixed fuzz run of the load stage (Clang, libFuzzer,
-# sanitizers) over the seeds in tests/fuzz/corpus, so a crash fails the test.
+# The tests, then short fixed fuzz runs (Clang, libFuzzer, sanitizers) of the
+# load stage over the seeds in tests/fuzz/corpus and of the multiplayer
+# datagrams over tests/fuzz/message_corpus, so a crash fails the test.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 20000
+MESSAGE_FUZZ_RUNS ?= 5000
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DLUDRIX_FUZZ=ON -DLUDRIX_TESTS=OFF -DLUDRIX_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer message_fuzzer
 	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/tests/fuzz/load_fuzzer -runs=$(FUZZ_RUNS) -seed=1 \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+	rm -rf $(FUZZ_BUILD)/message_corpus && mkdir -p $(FUZZ_BUILD)/message_corpus
+	$(FUZZ_BUILD)/tests/fuzz/message_fuzzer -runs=$(MESSAGE_FUZZ_RUNS) -seed=1 \
+	  $(FUZZ_BUILD)/message_corpus tests/fuzz/message_corpus
 
 clean:
 	rm -rf $(BUILD)
