@@ -16,6 +16,8 @@ namespace lx::platform {
 namespace {
 
 constexpr size_t kChannels = 2;  // 0 guaranteed, 1 unguaranteed
+constexpr enet_uint32 kPeerTimeoutMinMs = 10000;
+constexpr enet_uint32 kPeerTimeoutMaxMs = 30000;
 
 ENetAddress ToEnet(const NetAddress& a) {
   ENetAddress e{};
@@ -128,6 +130,9 @@ class EnetEndpoint : public NetEndpoint {
     if (next_handle_ == 0) next_handle_ = 1;
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(handle));
     peers_[handle] = peer;
+    // Games look after their sessions between steps; a long sleep or a
+    // dialog should not cost them the connection.
+    enet_peer_timeout(peer, 0, kPeerTimeoutMinMs, kPeerTimeoutMaxMs);
     return handle;
   }
 
