@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <limits>
 
 #include "data/game_data.h"
@@ -22,15 +23,19 @@ GameGuid Guid() { return GetGameData().game_guid; }
 // Sessions are looked after between steps and while the game waits, so that
 // they answer searches and keep their connections even while game code
 // calls no mplay_ function.
-void ServiceBetweenSteps() {
-  static bool chained = false;
-  if (chained) return;
-  chained = true;
-  StepHooks& hooks = GetStepHooks();
-  hooks.process_messages = [previous = std::move(hooks.process_messages)] {
+struct ServiceHook {
+  std::function<void()> previous;
+  void operator()() const {
     if (previous) previous();
     if (Current()) Current()->ProcessIncoming(/*at_most_every_ms=*/1);
-  };
+  }
+};
+
+void ServiceBetweenSteps() {
+  StepHooks& hooks = GetStepHooks();
+  // Once is enough, unless the hooks were set anew since.
+  if (hooks.process_messages.target<ServiceHook>()) return;
+  hooks.process_messages = ServiceHook{std::move(hooks.process_messages)};
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ std::vector<FoundSession> FindSessions(const GameGuid& guid, const platform::Net
       platform::GetNetwork().OpenDatagramSocket({BindAddressFor(target.ip), 0}, false, broadcast);
   if (!socket || target.port == 0) return found;
 
-  const std::vector<uint8_t> query = EncodeQuery({guid, RandomTag()});
-  const uint32_t nonce = DecodeQuery(query)->nonce;
+  const uint32_t nonce = RandomTag();
+  const std::vector<uint8_t> query = EncodeQuery({guid, nonce});
   platform::Clock& clock = platform::GetClock();
   const int64_t start = clock.Microseconds();
   const int64_t end = start + int64_t{time_limit_ms} * 1000;
