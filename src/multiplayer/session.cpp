@@ -39,7 +39,9 @@ std::vector<FoundSession> FindSessions(const GameGuid& guid, const platform::Net
   int64_t next_query = start;
   std::vector<uint8_t> data;
   platform::NetAddress from;
-  for (int64_t now = start; now < end; now = clock.Microseconds()) {
+  // A list no game could show is not kept growing.
+  constexpr size_t kMostSessions = 1000;
+  for (int64_t now = start; now < end && found.size() < kMostSessions; now = clock.Microseconds()) {
     if (now >= next_query) {
       socket->SendTo(target, query);
       next_query = now + kRepeatUs;
