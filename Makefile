@@ -24,19 +24,21 @@ run: build
 	$(BUILD)/ludrix-pack examples/demo -o $(BUILD)/demo.lxg
 	$(BUILD)/ludrix $(BUILD)/demo.lxg $(RUN_FLAGS)
 
-# The tests, then short fixed fuzz runs of the load stage and the INI reader
-# (Clang, libFuzzer, sanitizers) over their seeds, so a crash fails the test.
+# The tests, then short fixed fuzz runs (Clang, libFuzzer, sanitizers) of the
+# load stage, the picture readers, the INI reader and the multiplayer
+# datagrams over their seeds in tests/fuzz/, so a crash fails the test.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 20000
 INI_FUZZ_RUNS ?= 5000
 PICTURE_FUZZ_RUNS ?= 5000
+MESSAGE_FUZZ_RUNS ?= 5000
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DLUDRIX_FUZZ=ON -DLUDRIX_TESTS=OFF -DLUDRIX_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer picture_fuzzer ini_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer picture_fuzzer ini_fuzzer message_fuzzer
 	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/tests/fuzz/load_fuzzer -runs=$(FUZZ_RUNS) -seed=1 \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
@@ -46,6 +48,9 @@ test: build
 	rm -rf $(FUZZ_BUILD)/ini_corpus && mkdir -p $(FUZZ_BUILD)/ini_corpus
 	$(FUZZ_BUILD)/tests/fuzz/ini_fuzzer -runs=$(INI_FUZZ_RUNS) -seed=1 \
 	  $(FUZZ_BUILD)/ini_corpus tests/fuzz/ini_corpus
+	rm -rf $(FUZZ_BUILD)/message_corpus && mkdir -p $(FUZZ_BUILD)/message_corpus
+	$(FUZZ_BUILD)/tests/fuzz/message_fuzzer -runs=$(MESSAGE_FUZZ_RUNS) -seed=1 \
+	  $(FUZZ_BUILD)/message_corpus tests/fuzz/message_corpus
 
 clean:
 	rm -rf $(BUILD)

@@ -15,6 +15,7 @@
 #include "functions/string_functions.h"
 #include "graphics/draw_functions.h"
 #include "graphics/window_functions.h"
+#include "multiplayer/mplay_functions.h"
 #include "world/builtin_global_variables.h"
 #include "world/builtin_instance_variables.h"
 
@@ -37,6 +38,7 @@ void RegisterAllFunctions() {
   RegisterWindowFunctions();
   RegisterDrawFunctions();
   RegisterFileFunctions();
+  RegisterMultiplayerFunctions();
 }
 
 void RegisterAllVariables() {
