@@ -51,17 +51,16 @@ void ApplyTransforms() {
 
 void ClearToBlack() {
   Device& d = Dev();
-  const platform::ScreenMode m = d.window->DesktopMode();
-  d.renderer->SetViewport({0, 0, m.width, m.height});
+  d.renderer->SetViewport({0, 0, d.state.area_width, d.state.area_height});
   d.renderer->Clear(0xFF000000, true, true);
   SetDeviceViewport(0, 0, d.state.area_width, d.state.area_height);
 }
 
-// The back buffer has the desktop's size, as the area is cut to it.
+// The back buffer has the area's size (the area is cut to the desktop).
 bool SizeBackBuffer() {
   Device& d = Dev();
-  const platform::ScreenMode m = d.window->DesktopMode();
-  return d.renderer->SetBackBufferSize(std::max(m.width, 1), std::max(m.height, 1));
+  return d.renderer->SetBackBufferSize(std::max(d.state.area_width, 1),
+                                       std::max(d.state.area_height, 1));
 }
 
 platform::RRect PixelRect(double x1, double y1, double x2, double y2, int32_t w, int32_t h,
@@ -156,6 +155,7 @@ void SetDeviceAreaSize(int32_t width, int32_t height) {
   if (width == d.state.area_width && height == d.state.area_height) return;
   d.state.area_width = width;
   d.state.area_height = height;
+  if (d.renderer) SizeBackBuffer();
   SetDeviceViewport(0, 0, width, height);
   SetDeviceView(0, 0, width, height, 0);
 }

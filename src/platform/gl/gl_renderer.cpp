@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 namespace lx::platform {
@@ -15,7 +16,11 @@ namespace {
 // pixel centres on whole numbers. The vertex stage turns that into OpenGL's
 // clip space for a target whose row 0 is the top row (so read-back and
 // render-target textures come out top row first, as the game expects).
-constexpr const char* kVertexShader = R"(#version 330 core
+//
+// One shader source stands in for the fixed-function states; each
+// combination of the states it covers is compiled on first use, so that the
+// software rasteriser never pays per pixel for a state that is off.
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_colour;
@@ -23,53 +28,90 @@ layout(location = 3) in vec2 a_uv;
 uniform mat4 u_world_view;
 uniform mat4 u_projection;
 uniform vec2 u_half_pixel;
+#if FLAT
+flat out vec4 v_colour;
+#else
 out vec4 v_colour;
-flat out vec4 v_flat_colour;
+#endif
+#if TEXTURED
 out vec2 v_uv;
+#endif
+#if FOG
 out float v_eye_depth;
+#endif
 void main() {
   vec4 eye = u_world_view * vec4(a_position, 1.0);
   vec4 clip = u_projection * eye;
-  v_eye_depth = eye.z;
   gl_Position = vec4(clip.x + u_half_pixel.x * clip.w,
                      -clip.y + u_half_pixel.y * clip.w,
                      2.0 * clip.z - clip.w, clip.w);
   v_colour = a_colour;
-  v_flat_colour = a_colour;
+#if TEXTURED
   v_uv = a_uv;
+#endif
+#if FOG
+  v_eye_depth = eye.z;
+#endif
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kFragmentShader = R"(
+#if FLAT
+flat in vec4 v_colour;
+#else
 in vec4 v_colour;
-flat in vec4 v_flat_colour;
+#endif
+#if TEXTURED
 in vec2 v_uv;
-in float v_eye_depth;
 uniform sampler2D u_texture;
-uniform bool u_textured;
-uniform bool u_modulate;
-uniform bool u_flat;
-uniform bool u_alpha_test;
-uniform bool u_fog;
+#endif
+#if FOG
+in float v_eye_depth;
 uniform vec3 u_fog_colour;
 uniform vec2 u_fog_range;
+#endif
 out vec4 o_colour;
 void main() {
-  vec4 c = u_flat ? v_flat_colour : v_colour;
-  if (u_textured) {
-    vec4 t = texture(u_texture, v_uv);
-    c = u_modulate ? t * c : t;
-  }
-  if (u_alpha_test && c.a <= 0.0) discard;
-  if (u_fog) {
-    float span = u_fog_range.y - u_fog_range.x;
-    float f = span != 0.0 ? clamp((u_fog_range.y - v_eye_depth) / span, 0.0, 1.0)
-                          : (v_eye_depth < u_fog_range.y ? 1.0 : 0.0);
-    c.rgb = mix(u_fog_colour, c.rgb, f);
-  }
+  vec4 c = v_colour;
+#if TEXTURED
+#if MODULATE
+  c *= texture(u_texture, v_uv);
+#else
+  c = texture(u_texture, v_uv);
+#endif
+#endif
+#if ALPHA_TEST
+  if (c.a <= 0.0) discard;
+#endif
+#if FOG
+  float span = u_fog_range.y - u_fog_range.x;
+  float f = span != 0.0 ? clamp((u_fog_range.y - v_eye_depth) / span, 0.0, 1.0)
+                        : (v_eye_depth < u_fog_range.y ? 1.0 : 0.0);
+  c.rgb = mix(u_fog_colour, c.rgb, f);
+#endif
   o_colour = c;
 }
 )";
+
+// The states a shader variant is compiled for.
+enum VariantBit : unsigned {
+  kTextured = 1,
+  kModulate = 2,
+  kAlphaTest = 4,
+  kFog = 8,
+  kFlat = 16,
+  kVariantCount = 32,
+};
+
+std::string VariantSource(unsigned key, const char* body) {
+  std::string source = "#version 330 core\n";
+  source += "#define TEXTURED " + std::to_string((key & kTextured) ? 1 : 0) + "\n";
+  source += "#define MODULATE " + std::to_string((key & kModulate) ? 1 : 0) + "\n";
+  source += "#define ALPHA_TEST " + std::to_string((key & kAlphaTest) ? 1 : 0) + "\n";
+  source += "#define FOG " + std::to_string((key & kFog) ? 1 : 0) + "\n";
+  source += "#define FLAT " + std::to_string((key & kFlat) ? 1 : 0) + "\n";
+  return source + body;
+}
 
 GLenum GlBlend(int factor, bool source) {
   switch (factor) {
@@ -121,8 +163,9 @@ RMatrix Multiply(const RMatrix& a, const RMatrix& b) {
   return r;
 }
 
-GLuint CompileShader(GLenum kind, const char* source, std::string& error) {
+GLuint CompileShader(GLenum kind, const std::string& text, std::string& error) {
   GLuint shader = glCreateShader(kind);
+  const char* source = text.c_str();
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
@@ -144,7 +187,18 @@ struct GlTexture {
   bool render_target = false;
   GLuint fbo = 0;    // made when first drawn into
   GLuint depth = 0;  // its depth buffer
+  bool opaque = false;  // every texel has full alpha
 };
+
+bool AllOpaque(const uint32_t* pixels, int width, int height, int pitch) {
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < width; ++x) {
+      if ((row[x] >> 24) != 0xFF) return false;
+    }
+  }
+  return true;
+}
 
 class GlRenderer final : public Renderer {
  public:
@@ -159,47 +213,22 @@ class GlRenderer final : public Renderer {
     glDeleteTextures(1, &canvas_colour_);
     glDeleteSamplers(4, samplers_);
     glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    for (Variant& v : variants_) {
+      if (v.program) glDeleteProgram(v.program);
+    }
   }
 
   bool Init(std::string& error) {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) return false;
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (!fs) {
-      glDeleteShader(vs);
-      return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      error = "the drawing shader does not link";
-      return false;
-    }
-    glUseProgram(program_);
-    u_world_view_ = glGetUniformLocation(program_, "u_world_view");
-    u_projection_ = glGetUniformLocation(program_, "u_projection");
-    u_half_pixel_ = glGetUniformLocation(program_, "u_half_pixel");
-    u_textured_ = glGetUniformLocation(program_, "u_textured");
-    u_modulate_ = glGetUniformLocation(program_, "u_modulate");
-    u_flat_ = glGetUniformLocation(program_, "u_flat");
-    u_alpha_test_ = glGetUniformLocation(program_, "u_alpha_test");
-    u_fog_ = glGetUniformLocation(program_, "u_fog");
-    u_fog_colour_ = glGetUniformLocation(program_, "u_fog_colour");
-    u_fog_range_ = glGetUniformLocation(program_, "u_fog_range");
-    glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
-
+    // The plainest variant proves the shader builds on this card.
+    if (!BuildVariant(0, error)) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     const GLsizei stride = sizeof(RVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -261,6 +290,7 @@ class GlRenderer final : public Renderer {
     RebindTexture();
     if (tw) *tw = width;
     if (th) *th = height;
+    t.opaque = pixels && !render_target && AllOpaque(pixels, width, height, width);
     textures_[t.texture] = t;
     return t.texture;
   }
@@ -276,6 +306,9 @@ class GlRenderer final : public Renderer {
     glBindTexture(GL_TEXTURE_2D, t->texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    const bool whole = x == 0 && y == 0 && width == t->width && height == t->height;
+    const bool opaque = AllOpaque(pixels, width, height, pitch);
+    t->opaque = whole ? opaque : t->opaque && opaque;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     RebindTexture();
     return true;
@@ -362,7 +395,6 @@ class GlRenderer final : public Renderer {
     Flush();
     texture_ = handle;
     RebindTexture();
-    glUniform1i(u_textured_, texture_ != 0);
   }
 
   void SetStates(const RenderStates& states) override {
@@ -410,42 +442,50 @@ class GlRenderer final : public Renderer {
       default:
         return;
     }
-    if (mode != batch_mode_ || batch_.size() > kBatchLimit) Flush();
+    // Opaque drawing needs no blending, and the software rasteriser then
+    // never reads the target: a large part of its cost for sprites.
+    const bool blend = NeedsBlending(v, n);
+    if (mode != batch_mode_ || blend != batch_blend_ || batch_.size() > kBatchLimit) Flush();
     batch_mode_ = mode;
-    // Strips and fans become lists so that consecutive shapes share a batch.
+    batch_blend_ = blend;
+    // Strips and fans become lists of indices so that consecutive shapes
+    // share a batch; each vertex is sent once.
+    const uint32_t base = static_cast<uint32_t>(batch_.size());
+    auto add = [this, base](int i) { indices_.push_back(base + static_cast<uint32_t>(i)); };
     switch (kind) {
       case PrimitiveKind::kPointList:
-        batch_.insert(batch_.end(), v, v + n);
+        for (int i = 0; i < n; ++i) add(i);
         break;
       case PrimitiveKind::kLineList:
-        batch_.insert(batch_.end(), v, v + (n - n % 2));
+        for (int i = 0; i < n - n % 2; ++i) add(i);
         break;
       case PrimitiveKind::kLineStrip:
         for (int i = 0; i + 1 < n; ++i) {
-          batch_.push_back(v[i]);
-          batch_.push_back(v[i + 1]);
+          add(i);
+          add(i + 1);
         }
         break;
       case PrimitiveKind::kTriangleList:
-        batch_.insert(batch_.end(), v, v + (n - n % 3));
+        for (int i = 0; i < n - n % 3; ++i) add(i);
         break;
       case PrimitiveKind::kTriangleStrip:
         for (int i = 0; i + 2 < n; ++i) {
           // Every other triangle swaps two corners to keep its winding.
           const bool odd = i & 1;
-          batch_.push_back(v[odd ? i + 1 : i]);
-          batch_.push_back(v[odd ? i : i + 1]);
-          batch_.push_back(v[i + 2]);
+          add(odd ? i + 1 : i);
+          add(odd ? i : i + 1);
+          add(i + 2);
         }
         break;
       case PrimitiveKind::kTriangleFan:
         for (int i = 1; i + 1 < n; ++i) {
-          batch_.push_back(v[0]);
-          batch_.push_back(v[i]);
-          batch_.push_back(v[i + 1]);
+          add(0);
+          add(i);
+          add(i + 1);
         }
         break;
     }
+    batch_.insert(batch_.end(), v, v + n);
   }
 
   void Clear(uint32_t argb, bool colour, bool depth) override {
@@ -456,7 +496,19 @@ class GlRenderer final : public Renderer {
     glClearColor(c[0], c[1], c[2], c[3]);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
+    // A clear of the whole target is far cheaper without the scissor.
+    int tw = back_width_, th = back_height_;
+    if (target_ != 0) {
+      if (const GlTexture* t = Find(target_)) {
+        tw = t->width;
+        th = t->height;
+      }
+    }
+    const bool whole = viewport_.x <= 0 && viewport_.y <= 0 && viewport_.x + viewport_.w >= tw &&
+                       viewport_.y + viewport_.h >= th;
+    if (whole) glDisable(GL_SCISSOR_TEST);
     glClear((colour ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    if (whole) glEnable(GL_SCISSOR_TEST);
     glDepthMask(states_.depth_test ? GL_TRUE : GL_FALSE);
   }
 
@@ -517,20 +569,33 @@ class GlRenderer final : public Renderer {
   }
 
   void Flush() override {
-    if (batch_.empty()) return;
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(RVertex));
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (bytes > vbo_capacity_) {
-      vbo_capacity_ = std::max<GLsizeiptr>(bytes, 1 << 20);
-      glBufferData(GL_ARRAY_BUFFER, vbo_capacity_, nullptr, GL_STREAM_DRAW);
-    } else {
-      // Orphan the old storage so the card need not wait for its last draw.
-      glBufferData(GL_ARRAY_BUFFER, vbo_capacity_, nullptr, GL_STREAM_DRAW);
+    if (indices_.empty()) {
+      batch_.clear();
+      return;
     }
+    UseVariant();
+    if (batch_blend_ != gl_blend_) {
+      if (batch_blend_) {
+        glEnable(GL_BLEND);
+      } else {
+        glDisable(GL_BLEND);
+      }
+      gl_blend_ = batch_blend_;
+    }
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(RVertex));
+    const GLsizeiptr index_bytes = static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t));
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // New storage each time, so the card need not wait for its last draw.
+    vbo_capacity_ = std::max<GLsizeiptr>({bytes, vbo_capacity_, 1 << 20});
+    glBufferData(GL_ARRAY_BUFFER, vbo_capacity_, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch_.data());
-    glDrawArrays(batch_mode_, 0, static_cast<GLsizei>(batch_.size()));
+    ibo_capacity_ = std::max<GLsizeiptr>({index_bytes, ibo_capacity_, 1 << 18});
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, ibo_capacity_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, index_bytes, indices_.data());
+    glDrawElements(batch_mode_, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
     ++draw_calls_;
     batch_.clear();
+    indices_.clear();
   }
 
   int64_t TakeDrawCallCount() override {
@@ -620,9 +685,9 @@ class GlRenderer final : public Renderer {
     // Rows are stored top first, so the game's y is the framebuffer's y.
     glViewport(v.x, v.y, std::max(v.w, 0), std::max(v.h, 0));
     glScissor(v.x, v.y, std::max(v.w, 0), std::max(v.h, 0));
-    const float hx = v.w > 0 ? 1.0f / static_cast<float>(v.w) : 0.0f;
-    const float hy = v.h > 0 ? 1.0f / static_cast<float>(v.h) : 0.0f;
-    glUniform2f(u_half_pixel_, hx, hy);
+    half_pixel_[0] = v.w > 0 ? 1.0f / static_cast<float>(v.w) : 0.0f;
+    half_pixel_[1] = v.h > 0 ? 1.0f / static_cast<float>(v.h) : 0.0f;
+    ++uniform_version_;
   }
 
   void ApplyStates() {
@@ -641,35 +706,118 @@ class GlRenderer final : public Renderer {
       glDisable(GL_DEPTH_TEST);
       glDepthMask(GL_FALSE);
     }
-    glUniform1i(u_alpha_test_, s.depth_test);
-    glUniform1i(u_modulate_, s.texture_blending);
-    glUniform1i(u_flat_, !s.smooth_shading);
-    glUniform1i(u_fog_, s.fog);
-    float c[4];
-    ColourOf(s.fog_colour, c);
-    glUniform3f(u_fog_colour_, c[0], c[1], c[2]);
-    glUniform2f(u_fog_range_, s.fog_start, s.fog_end);
     glBindSampler(0, samplers_[(s.interpolation ? 1 : 0) | (s.texture_repeat ? 2 : 0)]);
-    glUniform1i(u_textured_, texture_ != 0);
+    ++uniform_version_;
   }
 
   void ApplyTransforms() {
     // Row-major arrays read as column-major matrices are the transposes the
     // shader's column vectors need.
-    const RMatrix world_view = Multiply(world_, view_);
-    glUniformMatrix4fv(u_world_view_, 1, GL_FALSE, world_view.m);
-    glUniformMatrix4fv(u_projection_, 1, GL_FALSE, projection_.m);
+    world_view_ = Multiply(world_, view_);
+    ++uniform_version_;
+  }
+
+  // Blending changes nothing when it replaces the target (one, zero) or
+  // when normal blending meets full alpha everywhere.
+  bool NeedsBlending(const RVertex* v, int n) {
+    const int src = states_.src_blend, dst = states_.dst_blend;
+    if (src == kBlendOne && dst == kBlendZero) return false;
+    if (src != kBlendSrcAlpha || dst != kBlendInvSrcAlpha) return true;
+    if (texture_ != 0) {
+      const GlTexture* t = Find(texture_);
+      if (!t || !t->opaque) return true;
+      // A texture alone (no modulation) keeps its own alpha.
+      if (!states_.texture_blending) return false;
+    }
+    for (int i = 0; i < n; ++i) {
+      if ((v[i].colour >> 24) != 0xFF) return true;
+    }
+    return false;
+  }
+
+  struct Variant {
+    GLuint program = 0;
+    GLint world_view = -1, projection = -1, half_pixel = -1, fog_colour = -1, fog_range = -1;
+    uint64_t uploaded = 0;  // the uniform version it holds
+  };
+
+  bool BuildVariant(unsigned key, std::string& error) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, VariantSource(key, kVertexShader), error);
+    if (!vs) return false;
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, VariantSource(key, kFragmentShader), error);
+    if (!fs) {
+      glDeleteShader(vs);
+      return false;
+    }
+    Variant& v = variants_[key];
+    v.program = glCreateProgram();
+    glAttachShader(v.program, vs);
+    glAttachShader(v.program, fs);
+    glLinkProgram(v.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(v.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      error = "the drawing shader does not link";
+      glDeleteProgram(v.program);
+      v.program = 0;
+      return false;
+    }
+    v.world_view = glGetUniformLocation(v.program, "u_world_view");
+    v.projection = glGetUniformLocation(v.program, "u_projection");
+    v.half_pixel = glGetUniformLocation(v.program, "u_half_pixel");
+    v.fog_colour = glGetUniformLocation(v.program, "u_fog_colour");
+    v.fog_range = glGetUniformLocation(v.program, "u_fog_range");
+    glUseProgram(v.program);
+    glUniform1i(glGetUniformLocation(v.program, "u_texture"), 0);
+    current_program_ = v.program;
+    return true;
+  }
+
+  // The variant for the states and texture in force, made current with
+  // the uniforms as they stand.
+  void UseVariant() {
+    const RenderStates& s = states_;
+    unsigned key = 0;
+    if (texture_ != 0) key |= kTextured | (s.texture_blending ? unsigned{kModulate} : 0u);
+    if (s.depth_test) key |= kAlphaTest;
+    if (s.fog) key |= kFog;
+    if (!s.smooth_shading) key |= kFlat;
+    Variant& v = variants_[key];
+    if (!v.program) {
+      std::string error;
+      if (!BuildVariant(key, error)) return;
+    }
+    if (current_program_ != v.program) {
+      glUseProgram(v.program);
+      current_program_ = v.program;
+    }
+    if (v.uploaded == uniform_version_) return;
+    v.uploaded = uniform_version_;
+    glUniformMatrix4fv(v.world_view, 1, GL_FALSE, world_view_.m);
+    glUniformMatrix4fv(v.projection, 1, GL_FALSE, projection_.m);
+    glUniform2f(v.half_pixel, half_pixel_[0], half_pixel_[1]);
+    if (v.fog_colour >= 0) {
+      float c[4];
+      ColourOf(s.fog_colour, c);
+      glUniform3f(v.fog_colour, c[0], c[1], c[2]);
+      glUniform2f(v.fog_range, s.fog_start, s.fog_end);
+    }
   }
 
   GlSurface& surface_;
-  GLuint program_ = 0;
+  Variant variants_[kVariantCount];
+  GLuint current_program_ = 0;
+  uint64_t uniform_version_ = 1;
+  RMatrix world_view_;
+  float half_pixel_[2] = {0, 0};
   GLuint vao_ = 0;
   GLuint vbo_ = 0;
+  GLuint ibo_ = 0;
   GLsizeiptr vbo_capacity_ = 0;
+  GLsizeiptr ibo_capacity_ = 0;
   GLuint samplers_[4] = {};
-  GLint u_world_view_ = -1, u_projection_ = -1, u_half_pixel_ = -1, u_textured_ = -1,
-        u_modulate_ = -1, u_flat_ = -1, u_alpha_test_ = -1, u_fog_ = -1, u_fog_colour_ = -1,
-        u_fog_range_ = -1;
 
   GLuint back_fbo_ = 0, back_colour_ = 0, back_depth_ = 0;
   int back_width_ = 0, back_height_ = 0;
@@ -686,7 +834,10 @@ class GlRenderer final : public Renderer {
   RRect viewport_;
 
   std::vector<RVertex> batch_;
+  std::vector<uint32_t> indices_;
   GLenum batch_mode_ = GL_TRIANGLES;
+  bool batch_blend_ = true;
+  bool gl_blend_ = true;
   int64_t draw_calls_ = 0;
 };
 

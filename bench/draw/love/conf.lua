@@ -1,0 +1,11 @@
+-- The window of the drawing benchmark: the same size as the game's room,
+-- no vertical sync, nothing but graphics, timing and windows.
+function love.conf(t)
+  t.window.width = 800
+  t.window.height = 600
+  t.window.vsync = 0
+  t.modules.audio = false
+  t.modules.sound = false
+  t.modules.joystick = false
+  t.modules.physics = false
+end
