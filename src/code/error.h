@@ -60,8 +60,8 @@ void SetEventContextProvider(EventContextProvider provider);
 // the code at the 1-based `position` of `source` ("scripts/scr_a.lxs:3"),
 // told the event being performed (null outside events), or "" when it does
 // not know. The formatter adds the place after its message.
-using CodeLocator = std::function<std::string(std::string_view source, int position,
-                                              const EventContext* event)>;
+using CodeLocator =
+    std::function<std::string(std::string_view source, int position, const EventContext* event)>;
 void SetCodeLocator(CodeLocator locator);
 
 // Called once by the first fatal report: the main loop ends the game with

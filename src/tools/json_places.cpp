@@ -59,11 +59,21 @@ size_t DecodeString(std::string_view text, size_t quote, std::string& out,
       char e = text[i + 1];
       i += 2;
       switch (e) {
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           int32_t cp = Hex4(text, i);
           if (cp < 0) break;
@@ -79,7 +89,9 @@ size_t DecodeString(std::string_view text, size_t quote, std::string& out,
           AppendUtf8(static_cast<uint32_t>(cp), out);
           break;
         }
-        default: out += e; break;  // \" \\ \/
+        default:  // \" \\ \/
+          out += e;
+          break;
       }
     } else {
       ++i;

@@ -484,8 +484,9 @@ int PackMain(int argc, char** argv) {
     bool is_project = fs::is_directory(o.input, ec);
     std::vector<uint8_t> game;
     if (o.check && !is_project) {
-      throw ProjectError(o.input, "", fs::exists(o.input, ec) ? "not a project folder"
-                                                               : "there is no such project folder");
+      throw ProjectError(
+          o.input, "",
+          fs::exists(o.input, ec) ? "not a project folder" : "there is no such project folder");
     }
     if (is_project) {
       GameData data;

@@ -106,8 +106,7 @@ void AddActionPieces(
     piece.code = std::move(code);
     for (auto [slot, begin] : parts) {
       if (!sources[slot]) continue;
-      const std::string& text =
-          slot == kActionCodeSlot ? action.code : action.argument_texts[slot];
+      const std::string& text = slot == kActionCodeSlot ? action.code : action.argument_texts[slot];
       piece.spans.push_back({begin, text.size(), *sources[slot]});
     }
     out.Add(std::move(piece));

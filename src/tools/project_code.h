@@ -97,8 +97,9 @@ std::pair<int, int> LineAndColumn(std::string_view text, size_t offset);
 // texts it is made of. `base` is filled in with everything but the action's
 // code, spans and argument.
 inline constexpr int kActionCodeSlot = CAction::kMaxArguments;
-void AddActionPieces(const CAction& action,
-                     const std::array<std::optional<CodeSource>, CAction::kMaxArguments + 1>& sources,
-                     const CodePiece& base, ProjectCode& out);
+void AddActionPieces(
+    const CAction& action,
+    const std::array<std::optional<CodeSource>, CAction::kMaxArguments + 1>& sources,
+    const CodePiece& base, ProjectCode& out);
 
 }  // namespace lx

@@ -287,7 +287,7 @@ class Reader {
       return names_.Find(ResourceKind::kObject, name);
     };
     c.read_code_file = [this, base, &used, &sources](const JsonRef& where,
-                                                      const std::string& path) {
+                                                     const std::string& path) {
       std::vector<uint8_t> bytes = ReferencedFile(where, base, path);
       used.insert(path);
       auto [code, source] = CodeFile(JoinPath(base, path), bytes);

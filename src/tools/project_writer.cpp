@@ -697,8 +697,7 @@ class Writer {
       if (r->draw_background_colour != d.draw_background_colour) {
         j["draw_background_colour"] = r->draw_background_colour;
       }
-      if (!r->creation_code.empty())
-        PutCode(base + std::string(kCodeExtension), r->creation_code);
+      if (!r->creation_code.empty()) PutCode(base + std::string(kCodeExtension), r->creation_code);
 
       Json layers = Json::array();
       for (const CBack& b : r->backgrounds) {

@@ -39,16 +39,14 @@ TEST(ProjectRun, AFolderPlaysLikeItsPackedGameWithTheSameOptions) {
   ScratchFolder tmp("run_folder");
   const std::string project = tmp / "counting";
   WriteCountingProject(project);
-  const std::vector<std::string> options = {"--headless", "--fast", "--steps", "5",
-                                            "--seed", "42"};
+  const std::vector<std::string> options = {"--headless", "--fast", "--steps", "5", "--seed", "42"};
   std::vector<std::string> args = {project};
   args.insert(args.end(), options.begin(), options.end());
   auto from_folder = test::Run(LUDRIX_BIN, args);
   EXPECT_EQ(from_folder.exit_code, 0) << from_folder.err;
   EXPECT_EQ(from_folder.err, "");
   EXPECT_NE(from_folder.out.find("roll "), std::string::npos);
-  EXPECT_NE(from_folder.out.find("three\nended after 5\n"), std::string::npos)
-      << from_folder.out;
+  EXPECT_NE(from_folder.out.find("three\nended after 5\n"), std::string::npos) << from_folder.out;
   EXPECT_EQ(test::ReadTree(tmp.path()).size(), 6u) << "running a folder writes nothing";
 
   const std::string game = tmp / "counting.lxg";

@@ -63,10 +63,10 @@ void SpoilProject(const fs::path& p) {
 }
 
 std::string ExpectedErrors(const std::string& project) {
-  return project + "/scripts/scr_add.lxs:2:20: Unexpected symbol in expression.\n" +
-         project + "/objects/obj_b.json:5:61: Unexpected symbol in expression.\n" +
-         project + "/rooms/room_a.lxs:3:1: Unknown function or script: room_nap\n" +
-         project + "/rooms/room_a.json:3:65: Unexpected symbol in expression.\n";
+  return project + "/scripts/scr_add.lxs:2:20: Unexpected symbol in expression.\n" + project +
+         "/objects/obj_b.json:5:61: Unexpected symbol in expression.\n" + project +
+         "/rooms/room_a.lxs:3:1: Unknown function or script: room_nap\n" + project +
+         "/rooms/room_a.json:3:65: Unexpected symbol in expression.\n";
 }
 
 TEST(CodeCheck, EveryErrorIsNamedByFileLineAndColumn) {
@@ -115,7 +115,8 @@ TEST(CodeCheck, CommandLineMistakes) {
   const Case cases[] = {
       {{"--check", tmp / "game", "-o", tmp / "x"}, 2, "--check writes nothing"},
       {{"--check", "--fuse", tmp / "game"}, 2, "--check goes with nothing but"},
-      {{"--unpack", "--no-check", tmp / "file.lxg", "-o", tmp / "y"}, 2,
+      {{"--unpack", "--no-check", tmp / "file.lxg", "-o", tmp / "y"},
+       2,
        "--no-check only goes with packing"},
       {{"--check", tmp / "file.lxg"}, 1, "file.lxg: not a project folder"},
       {{"--check", tmp / "none"}, 1, "none: there is no such project folder"},

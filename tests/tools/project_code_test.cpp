@@ -24,9 +24,9 @@ TEST(CodeLineBreaks, LineFeedFilesGetTheGamesLineBreaksAndComeBack) {
       {"\n\n", "\r\n\r\n"},
       {"a;", "a;"},
       {"", ""},
-      {"a;\r\nb;\r\n", "a;\r\nb;\r\n"},   // CR LF already
-      {"a;\r\nb;\nc;", "a;\r\nb;\nc;"},   // mixed: as it is
-      {"a;\rb;\n", "a;\rb;\n"},           // a lone CR: as it is
+      {"a;\r\nb;\r\n", "a;\r\nb;\r\n"},  // CR LF already
+      {"a;\r\nb;\nc;", "a;\r\nb;\nc;"},  // mixed: as it is
+      {"a;\rb;\n", "a;\rb;\n"},          // a lone CR: as it is
       {"s = \"x\ny\";\n", "s = \"x\r\ny\";\r\n"},
   };
   for (const Case& c : cases) {
@@ -108,7 +108,8 @@ ProjectFileMap CodeProject() {
 )")},
       {"objects/obj_b/step/3.lxs", Bytes("a = 1;\n\nb = ;\n")},
       {"rooms/room_a.json",
-       Bytes("{\n  \"instances\": [\n    {\"object\": \"obj_a\", \"code\": \"hp = 3;\"}\n  ]\n}\n")},
+       Bytes(
+           "{\n  \"instances\": [\n    {\"object\": \"obj_a\", \"code\": \"hp = 3;\"}\n  ]\n}\n")},
       {"rooms/room_a.lxs", Bytes("room_speed = 60;\n")},
   };
 }
@@ -116,8 +117,7 @@ ProjectFileMap CodeProject() {
 const CodePiece* FindPiece(const ProjectCode& code, CodeOwner owner, const std::string& name,
                            int32_t action = -1, int32_t argument = -1) {
   for (const CodePiece& p : code.pieces()) {
-    if (p.owner == owner && p.owner_name == name && p.action == action &&
-        p.argument == argument) {
+    if (p.owner == owner && p.owner_name == name && p.action == action && p.argument == argument) {
       return &p;
     }
   }
