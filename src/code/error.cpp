@@ -16,6 +16,8 @@ namespace {
 struct ErrorState {
   ErrorSettings settings;
   std::string recorded;
+  int recorded_position = 0;
+  std::string recorded_problem;
   bool occurred = false;
   std::string last;
   bool first_log_write = true;
@@ -23,6 +25,7 @@ struct ErrorState {
   EventContextProvider context;
   std::function<void()> abort_handler;
   std::function<void(const std::string&, bool)> observer;
+  CodeLocator locator;
 };
 ErrorState& State() {
   static ErrorState s;
@@ -49,6 +52,8 @@ void FormatCodeError(const CCode* code, int position, std::string_view message) 
   if (error_detail::g_compile_error) return;
   error_detail::g_compile_error = true;
   s.recorded.clear();
+  s.recorded_position = position;
+  s.recorded_problem = std::string(message);
   if (!code) {
     s.recorded = std::string(message);
     return;
@@ -57,6 +62,7 @@ void FormatCodeError(const CCode* code, int position, std::string_view message) 
   const int len = static_cast<int>(src.size());
   int pos = position > len ? len : position;
   if (pos < 1) pos = 1;
+  s.recorded_position = pos;
   // Only carriage returns break lines; a line feed after one belongs to the
   // next line.
   int line = 1;
@@ -87,10 +93,19 @@ void FormatCodeError(const CCode* code, int position, std::string_view message) 
   out += std::to_string(column);
   out += ": ";
   out += message;
+
+  if (s.locator) {
+    EventContext context;
+    const bool in_event = s.context && s.context(context);
+    std::string place = s.locator(src, pos, in_event ? &context : nullptr);
+    if (!place.empty()) out += "\r\rin " + place;
+  }
 }
 
 const std::string& RecordedMessage() { return State().recorded; }
 void SetRecordedMessage(std::string text) { State().recorded = std::move(text); }
+int RecordedPosition() { return State().recorded_position; }
+const std::string& RecordedProblem() { return State().recorded_problem; }
 
 void ReportError(const std::string& text, bool fatal) {
   ErrorState& s = State();
@@ -149,6 +164,7 @@ void SetAbortRequestHandler(std::function<void()> handler) {
 void SetErrorObserver(std::function<void(const std::string&, bool)> observer) {
   State().observer = std::move(observer);
 }
+void SetCodeLocator(CodeLocator locator) { State().locator = std::move(locator); }
 
 bool ErrorOccurred() { return State().occurred; }
 void SetErrorOccurred(bool value) { State().occurred = value; }
@@ -160,6 +176,8 @@ void ResetErrorState() {
   ErrorState& s = State();
   error_detail::g_compile_error = false;
   s.recorded.clear();
+  s.recorded_position = 0;
+  s.recorded_problem.clear();
   s.occurred = false;
   s.last.clear();
   s.first_log_write = true;

@@ -32,6 +32,10 @@ inline void ClearCompileError() { error_detail::g_compile_error = false; }
 const std::string& RecordedMessage();
 // Replaces the recorded message (a script call prefixes its name).
 void SetRecordedMessage(std::string text);
+// The recorded error before it was formatted: the position in the code's
+// source (clamped as the message counts it) and the message given.
+int RecordedPosition();
+const std::string& RecordedProblem();
 
 // Shows and logs `text`; a fatal report (or abort-on-errors) ends the game.
 void ReportError(const std::string& text, bool fatal);
@@ -51,6 +55,14 @@ struct EventContext {
 // being performed. Without a provider, messages carry no context.
 using EventContextProvider = std::function<bool(EventContext& context)>;
 void SetEventContextProvider(EventContextProvider provider);
+
+// For games run from their project folder: names the file and line that hold
+// the code at the 1-based `position` of `source` ("scripts/scr_a.lxs:3"),
+// told the event being performed (null outside events), or "" when it does
+// not know. The formatter adds the place after its message.
+using CodeLocator =
+    std::function<std::string(std::string_view source, int position, const EventContext* event)>;
+void SetCodeLocator(CodeLocator locator);
 
 // Called once by the first fatal report: the main loop ends the game with
 // the abort code.

@@ -19,10 +19,12 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: ludrix [GAME] [options] [-- game parameters]\n"
+  return "Usage: ludrix [GAME | PROJECT_DIR] [options] [-- game parameters]\n"
          "\n"
-         "Runs the game in the file GAME. Without GAME, runs the game packed onto\n"
-         "this program itself (see ludrix-pack --fuse).\n"
+         "Runs the game in the file GAME, or the project folder PROJECT_DIR packed in\n"
+         "memory as ludrix-pack packs it (errors in game code then also name the\n"
+         "project file and line that hold the code). Without either, runs the game\n"
+         "packed onto this program itself (see ludrix-pack --fuse).\n"
          "\n"
          "Options:\n"
          "  --headless      no window and no sound; messages go to standard error and\n"

@@ -9,7 +9,8 @@
 namespace lx {
 
 struct RunOptions {
-  std::string game_file;         // empty: look for a game fused onto the executable
+  std::string game_file;         // a game file or a project folder; empty: look for a game
+                                 // fused onto the executable
   bool headless = false;         // no window, no sound device; messages to stderr
   bool fast = false;             // never wait between steps
   int64_t steps = -1;            // end the game after this many steps (-1: never)

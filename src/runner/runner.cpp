@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "functions/data_structures.h"
 #include "functions/function_tables.h"
@@ -19,6 +20,7 @@
 #include "platform/window.h"
 #include "runner/code_runner.h"
 #include "runner/fused_game.h"
+#include "runner/project_run.h"
 #include "runner/run_stages.h"
 #include "runner/temp_folder.h"
 #include "world/game_state.h"
@@ -87,7 +89,18 @@ int Run(const RunOptions& options) {
 
   std::vector<uint8_t> file;
   bool readable = false;
-  if (!options.game_file.empty()) {
+  // A project folder is packed in memory and played like its game file.
+  std::optional<ProjectCode> project;
+  std::error_code ec;
+  if (!options.game_file.empty() && std::filesystem::is_directory(options.game_file, ec)) {
+    std::string message;
+    project.emplace();
+    if (!PackProjectForRun(options.game_file, file, *project, message)) {
+      ShowRunMessage(message);
+      return kExitCannotStart;
+    }
+    readable = true;
+  } else if (!options.game_file.empty()) {
     readable = ReadWholeFile(options.game_file, file);
   } else {
     // No game named: the game may be fused onto this program.
@@ -123,6 +136,8 @@ int Run(const RunOptions& options) {
     return kExitCannotStart;
   }
   EndGameOnStopSignals();
+  std::optional<ProjectErrorPlaces> places;
+  if (project) places.emplace(*project);
   GameRun run(options, temp);
   int status = run.Play(std::move(file));
   FreeAllDataStructures();

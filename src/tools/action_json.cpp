@@ -170,6 +170,10 @@ bool ReadsBackAs(const Json& j, const CAction& a, const ActionWriteContext& cont
   }
 }
 
+void TellText(const ActionReadContext& context, int slot, const JsonRef& where) {
+  if (context.on_text) context.on_text(slot, where);
+}
+
 }  // namespace
 
 CAction ActionTemplate(int32_t kind) {
@@ -240,7 +244,10 @@ std::optional<std::string> PlainCodeOf(const CAction& action) {
 }
 
 std::unique_ptr<CAction> ReadAction(const JsonRef& value, const ActionReadContext& context) {
-  if (value.IsString()) return MakeCodeAction(value.Text());
+  if (value.IsString()) {
+    TellText(context, 0, value);
+    return MakeCodeAction(value.Text());
+  }
   JsonFields f(value);
   int32_t kind = kActionNormal;
   if (auto k = f.Take("kind")) {
@@ -255,6 +262,7 @@ std::unique_ptr<CAction> ReadAction(const JsonRef& value, const ActionReadContex
   auto shorthand = [&](std::string_view key, int slot) {
     if (auto v = f.Take(key)) {
       a->argument_texts[slot] = v->Text();
+      TellText(context, slot, *v);
       shorthand_field = key;
     }
   };
@@ -265,6 +273,7 @@ std::unique_ptr<CAction> ReadAction(const JsonRef& value, const ActionReadContex
       if (!context.read_code_file) file->Fail("code files are not allowed here");
       std::string path = file->Text();
       a->argument_texts[0] = context.read_code_file(*file, path);
+      TellText(context, 0, *file);
       shorthand_field = "file";
     }
   } else if (kind == kActionRepeat) {
@@ -277,7 +286,10 @@ std::unique_ptr<CAction> ReadAction(const JsonRef& value, const ActionReadContex
   a->library_id = f.Int("library", a->library_id);
   a->action_id = f.Int("id", a->action_id);
   a->function_name = f.Text("function", a->function_name);
-  a->code = f.Text("execute_code", a->code);
+  if (auto code = f.Take("execute_code")) {
+    a->code = code->Text();
+    TellText(context, CAction::kMaxArguments, *code);
+  }
   if (auto e = f.Take("execute")) {
     a->execution_type = ReadNamedInt(*e, kExecuteNames.data(), kExecuteNames.size());
   } else if (kind == kActionNormal) {
@@ -290,7 +302,10 @@ std::unique_ptr<CAction> ReadAction(const JsonRef& value, const ActionReadContex
     auto items = args->Items();
     if (items.size() > CAction::kMaxArguments) args->Fail("an action has at most 8 arguments");
     a->argument_texts = {};
-    for (size_t i = 0; i < items.size(); ++i) a->argument_texts[i] = items[i].Text();
+    for (size_t i = 0; i < items.size(); ++i) {
+      a->argument_texts[i] = items[i].Text();
+      TellText(context, static_cast<int>(i), items[i]);
+    }
     a->argument_count = static_cast<int32_t>(items.size());
   }
   a->argument_count = f.IntIn("argument_count", a->argument_count, 0, CAction::kMaxArguments);
@@ -313,6 +328,7 @@ std::unique_ptr<CAction> ReadAction(const JsonRef& value, const ActionReadContex
 void ReadActionList(const JsonRef& value, const ActionReadContext& context, CEvent& event) {
   event.Clear();
   if (value.IsString()) {
+    TellText(context, 0, value);
     event.actions.push_back(MakeCodeAction(value.Text()));
     return;
   }

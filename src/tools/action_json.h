@@ -34,6 +34,11 @@ struct ActionReadContext {
   // folder); throws ProjectError when it cannot be had. Unset: "file" is not
   // allowed.
   std::function<std::string(const JsonRef& where, const std::string& path)> read_code_file;
+  // Told where each text of the action being read comes from: `slot` 0 to 7
+  // an argument text, CAction::kMaxArguments the code of an action defined
+  // by code; `where` is the string, or the "file" field that named a code
+  // file. Optional.
+  std::function<void(int slot, const JsonRef& where)> on_text;
 };
 
 std::unique_ptr<CAction> ReadAction(const JsonRef& value, const ActionReadContext& context);

@@ -15,6 +15,7 @@
 #include "data/stream.h"
 #include "platform/platform.h"
 #include "runner/fused_game.h"
+#include "tools/code_check.h"
 #include "tools/project_error.h"
 #include "tools/project_reader.h"
 #include "tools/project_writer.h"
@@ -127,9 +128,15 @@ std::string PackUsageText() {
          "       ludrix-pack PROJECT_DIR --fuse -o PROGRAM  pack it into a self-running program\n"
          "       ludrix-pack --fuse GAME -o PROGRAM         make a game file self-running\n"
          "       ludrix-pack --unpack GAME -o PROJECT_DIR   write a game out as a project folder\n"
+         "       ludrix-pack --check PROJECT_DIR            check the project's game code\n"
          "\n"
          "Options:\n"
-         "  -o, --output PATH  where to write (required)\n"
+         "  -o, --output PATH  where to write (required, except with --check)\n"
+         "  --check            compile every piece of the project's game code without running\n"
+         "                     anything, print each error as FILE:LINE:COLUMN: message, and\n"
+         "                     write nothing\n"
+         "  --no-check         pack even when the game code has errors (packing checks the\n"
+         "                     code first and refuses a project with errors)\n"
          "  --fuse             write the runner, the game and a trailer as one program that\n"
          "                     runs the game when started without arguments\n"
          "  --runner PATH      the runner to fuse with (default: the ludrix beside ludrix-pack)\n"
@@ -171,6 +178,10 @@ std::optional<PackOptions> ParsePackCommandLine(const std::vector<std::string>& 
       o.fuse = true;
     } else if (a == "--force") {
       o.force = true;
+    } else if (a == "--check") {
+      o.check = true;
+    } else if (a == "--no-check") {
+      o.no_check = true;
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + a;
       return std::nullopt;
@@ -184,12 +195,27 @@ std::optional<PackOptions> ParsePackCommandLine(const std::vector<std::string>& 
     return std::nullopt;
   }
   o.input = inputs[0];
+  if (o.check) {
+    if (!o.output.empty()) {
+      error = "--check writes nothing: leave out -o";
+      return std::nullopt;
+    }
+    if (o.unpack || o.fuse || o.force || o.no_check || !o.runner.empty()) {
+      error = "--check goes with nothing but the project folder";
+      return std::nullopt;
+    }
+    return o;
+  }
   if (o.output.empty()) {
     error = "no output given (-o PATH)";
     return std::nullopt;
   }
   if (o.unpack && o.fuse) {
     error = "--unpack and --fuse cannot be used together";
+    return std::nullopt;
+  }
+  if (o.no_check && o.unpack) {
+    error = "--no-check only goes with packing a project folder";
     return std::nullopt;
   }
   if (o.force && !o.unpack) {
@@ -219,22 +245,32 @@ std::vector<uint8_t> LauncherStub() {
   return std::vector<uint8_t>(kScript, kScript + sizeof kScript - 1);
 }
 
-std::vector<uint8_t> PackProject(const std::string& folder) {
+void ReadProjectFolder(const std::string& folder, GameData& data, GameFileOptions& options,
+                       ProjectCode* code) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw ProjectError(folder, "", "not a project folder");
-  GameData data;
-  GameFileOptions options;
   try {
-    ReadProject(DiskProjectFiles(folder), data, options);
+    ReadProject(DiskProjectFiles(folder), data, options, code);
   } catch (const ProjectError& e) {
     throw ProjectError((fs::path(folder) / e.file()).string(), e.field(), e.problem());
   }
+}
+
+std::vector<uint8_t> BuildGameFile(const std::string& folder, const GameData& data,
+                                   GameFileOptions options) {
   options.prefix = LauncherStub();
   try {
     return WriteGameFile(data, options);
   } catch (const std::invalid_argument& e) {
     throw ProjectError(folder, "", e.what());
   }
+}
+
+std::vector<uint8_t> PackProject(const std::string& folder, ProjectCode* code) {
+  GameData data;
+  GameFileOptions options;
+  ReadProjectFolder(folder, data, options, code);
+  return BuildGameFile(folder, data, options);
 }
 
 // ---- Unpacking ----
@@ -396,6 +432,35 @@ void WriteFolderAtomically(const std::string& path, const ProjectFileMap& files,
 
 // ---- The program ----
 
+namespace {
+
+// Prints the errors of the project's game code; false when there are any.
+bool CheckCode(const PackOptions& o, GameData& data, const ProjectCode& code) {
+  std::vector<CodeProblem> problems = CheckProjectCode(data, code);
+  for (const CodeProblem& p : problems) {
+    std::fprintf(stderr, "%s\n", FormatCodeProblem(p, o.input).c_str());
+  }
+  if (problems.empty()) {
+    if (o.check) {
+      std::printf("%s: the game code compiles (%zu pieces)\n", o.input.c_str(),
+                  code.pieces().size());
+    }
+    return true;
+  }
+  std::string count = std::to_string(problems.size()) +
+                      (problems.size() == 1 ? " error" : " errors") + " in the game code";
+  if (o.check) {
+    std::fprintf(stderr, "ludrix-pack: %s\n", count.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "ludrix-pack: %s; nothing was written (add --no-check to pack it anyway)\n",
+                 count.c_str());
+  }
+  return false;
+}
+
+}  // namespace
+
 int PackMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
@@ -418,8 +483,19 @@ int PackMain(int argc, char** argv) {
     std::error_code ec;
     bool is_project = fs::is_directory(o.input, ec);
     std::vector<uint8_t> game;
+    if (o.check && !is_project) {
+      throw ProjectError(
+          o.input, "",
+          fs::exists(o.input, ec) ? "not a project folder" : "there is no such project folder");
+    }
     if (is_project) {
-      game = PackProject(o.input);
+      GameData data;
+      GameFileOptions options;
+      ProjectCode code;
+      ReadProjectFolder(o.input, data, options, &code);
+      if (!o.no_check && !CheckCode(o, data, code)) return kPackFailed;
+      if (o.check) return kPackOk;
+      game = BuildGameFile(o.input, data, options);
     } else if (o.fuse) {
       // A game file (or a fused program): it must load before it is fused.
       std::vector<uint8_t> file = ReadInput(o.input);

@@ -11,6 +11,7 @@
 
 #include "data/game_data.h"
 #include "data/game_file.h"
+#include "tools/project_code.h"
 #include "tools/project_files.h"
 
 namespace lx {
@@ -27,6 +28,10 @@ struct PackOptions {
   bool fuse = false;
   bool force = false;
   bool help = false;
+  // Only compile the project's game code and report its errors.
+  bool check = false;
+  // Pack even when the game code does not compile.
+  bool no_check = false;
   // The runner to fuse with; empty: the ludrix next to this program.
   std::string runner;
 };
@@ -39,9 +44,16 @@ std::string PackUsageText();
 // file itself, padded with zeros by the writer.
 std::vector<uint8_t> LauncherStub();
 
-// Reads the project folder and builds the game file (launcher stub
-// included). Throws ProjectError.
-std::vector<uint8_t> PackProject(const std::string& folder);
+// Reads the project folder, and where its code came from when `code` is
+// given; messages name files joined to `folder`. Throws ProjectError.
+void ReadProjectFolder(const std::string& folder, GameData& data, GameFileOptions& options,
+                       ProjectCode* code = nullptr);
+// The game file of a project read (launcher stub included). Throws
+// ProjectError.
+std::vector<uint8_t> BuildGameFile(const std::string& folder, const GameData& data,
+                                   GameFileOptions options);
+// Both: reads the project folder and builds the game file.
+std::vector<uint8_t> PackProject(const std::string& folder, ProjectCode* code = nullptr);
 
 // Loads a game file (or the game inside a fused program) for unpacking: the
 // game and the container options that rebuild it. Throws ProjectError.

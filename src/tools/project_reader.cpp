@@ -6,9 +6,11 @@
 #include <set>
 
 #include "tools/action_json.h"
+#include "tools/code_line_breaks.h"
 #include "tools/event_keys.h"
 #include "tools/json_access.h"
 #include "graphics/png_file.h"
+#include "tools/project_code.h"
 #include "tools/project_error.h"
 #include "tools/project_layout.h"
 #include "tools/sprite_box.h"
@@ -51,8 +53,8 @@ int32_t NamedInt(const JsonRef& ref, const std::string_view* names, size_t count
 
 class Reader {
  public:
-  Reader(const ProjectFiles& files, GameData& data, GameFileOptions& options)
-      : files_(files), data_(data), options_(options) {}
+  Reader(const ProjectFiles& files, GameData& data, GameFileOptions& options, ProjectCode* code)
+      : files_(files), data_(data), options_(options), code_(code) {}
 
   void Run() {
     data_.Clear();
@@ -63,8 +65,10 @@ class Reader {
       throw ProjectError(game_file, "", "missing file: every project has a game.json");
     }
     Json game = ParseJsonText(AsText(*bytes), game_file);
+    KeepFile(game_file, *bytes);
     JsonFields top(JsonRef(game, game_file, ""));
 
+    ReadLineBreaks(top);
     ReadResourceLists(top);
     ReadSounds();
     ReadSprites();
@@ -84,7 +88,13 @@ class Reader {
     if (auto constants = top.Take("constants")) ReadConstants(*constants);
     ReadGameInformation(top);
     if (auto code = top.Take("library_init_code")) {
-      for (const JsonRef& item : code->Items()) data_.library_init_code.push_back(item.Text());
+      for (const JsonRef& item : code->Items()) {
+        data_.library_init_code.push_back(item.Text());
+        CodePiece piece;
+        piece.owner = CodeOwner::kLibraryInit;
+        piece.action = static_cast<int32_t>(data_.library_init_code.size()) - 1;
+        AddPiece(std::move(piece), data_.library_init_code.back(), JsonSource(item));
+      }
     }
     ReadRoomOrder(top);
     AssignIds(top);
@@ -112,7 +122,110 @@ class Reader {
   std::optional<Json> ReadOwnJson(ResourceKind kind, const std::string& name) {
     auto bytes = ReadOwnFile(kind, name + ".json");
     if (!bytes) return std::nullopt;
-    return ParseJsonText(AsText(*bytes), JoinPath(Folder(kind), name + ".json"));
+    const std::string path = JoinPath(Folder(kind), name + ".json");
+    Json json = ParseJsonText(AsText(*bytes), path);
+    KeepFile(path, *bytes);
+    return json;
+  }
+
+  // ---- Code ----
+
+  void ReadLineBreaks(JsonFields& top) {
+    auto mode = top.Take("code_line_breaks");
+    if (!mode) return;
+    const std::string text = mode->Text();
+    if (text == kConvertLineBreaks) {
+      line_breaks_ = CodeLineBreaks::kConvert;
+    } else if (text == kKeepLineBreaks) {
+      line_breaks_ = CodeLineBreaks::kKeep;
+    } else {
+      mode->Fail(Quoted(text) + " is not one of " + std::string(kConvertLineBreaks) + ", " +
+                 std::string(kKeepLineBreaks));
+    }
+  }
+
+  // Files that hold code are kept for naming places in them.
+  void KeepFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (code_) code_->AddFile(path, AsText(bytes));
+  }
+
+  // The code in a code file, with where it came from.
+  std::pair<std::string, CodeSource> CodeFile(const std::string& path,
+                                              const std::vector<uint8_t>& bytes) {
+    std::string text = AsText(bytes);
+    CodeSource source;
+    source.file = path;
+    source.crlf_added = GetsToolLineBreaks(text, line_breaks_);
+    KeepFile(path, bytes);
+    return {CodeFromFile(std::move(text), line_breaks_), std::move(source)};
+  }
+
+  static CodeSource JsonSource(const JsonRef& where) {
+    CodeSource source;
+    source.file = where.file();
+    source.json_path = where.path();
+    return source;
+  }
+
+  void AddPiece(CodePiece piece, const std::string& code, const CodeSource& source) {
+    if (!code_) return;
+    piece.code = code;
+    piece.spans.push_back({0, code.size(), source});
+    code_->Add(std::move(piece));
+  }
+
+  // Collects where the texts of the actions of one event or moment come
+  // from while it is read, and then adds their pieces of code.
+  class ActionSources {
+   public:
+    using Sources = std::array<std::optional<CodeSource>, CAction::kMaxArguments + 1>;
+
+    // Hooks into `context` for reading into `event`.
+    void Watch(ActionReadContext& context, const CEvent& event) {
+      per_action_.clear();
+      context.on_text = [this, &event](int slot, const JsonRef& where) {
+        size_t action = event.actions.size();
+        if (per_action_.size() <= action) per_action_.resize(action + 1);
+        auto file = code_files_.find(where.path());
+        per_action_[action][slot] =
+            file != code_files_.end() ? file->second : Reader::JsonSource(where);
+      };
+    }
+    // A code file read for the "file" field at `where`.
+    void CodeFileRead(const JsonRef& where, CodeSource source) {
+      code_files_[where.path()] = std::move(source);
+    }
+    void AddPieces(const CEvent& event, const CodePiece& base, ProjectCode& out) const {
+      for (size_t a = 0; a < event.actions.size(); ++a) {
+        CodePiece piece = base;
+        piece.action = static_cast<int32_t>(a);
+        AddActionPieces(*event.actions[a], a < per_action_.size() ? per_action_[a] : Sources{},
+                        piece, out);
+      }
+    }
+
+   private:
+    std::vector<Sources> per_action_;
+    std::map<std::string, CodeSource> code_files_;
+  };
+
+  // Reads an action list into `event` and adds its pieces of code.
+  void ReadActions(const JsonRef& value, ActionReadContext& context, ActionSources& sources,
+                   CEvent& event, const CodePiece& base) {
+    sources.Watch(context, event);
+    ReadActionList(value, context, event);
+    context.on_text = nullptr;
+    if (code_) sources.AddPieces(event, base, *code_);
+  }
+
+  // An event or moment of one code action, from a code file.
+  void AddSingleCode(const CEvent& event, const CodeSource& source, const CodePiece& base) {
+    if (!code_) return;
+    ActionSources::Sources sources;
+    sources[0] = source;
+    CodePiece piece = base;
+    piece.action = 0;
+    AddActionPieces(*event.actions[0], sources, piece, *code_);
   }
 
   bool HasOwnFolder(ResourceKind kind, const std::string& name) {
@@ -167,15 +280,19 @@ class Reader {
     return v ? Ref(*v, kind) : fallback;
   }
 
-  ActionReadContext ActionContext(const std::string& base, std::set<std::string>& used) {
+  ActionReadContext ActionContext(const std::string& base, std::set<std::string>& used,
+                                  ActionSources& sources) {
     ActionReadContext c;
     c.object_index = [this](std::string_view name) {
       return names_.Find(ResourceKind::kObject, name);
     };
-    c.read_code_file = [this, base, &used](const JsonRef& where, const std::string& path) {
+    c.read_code_file = [this, base, &used, &sources](const JsonRef& where,
+                                                     const std::string& path) {
       std::vector<uint8_t> bytes = ReferencedFile(where, base, path);
       used.insert(path);
-      return AsText(bytes);
+      auto [code, source] = CodeFile(JoinPath(base, path), bytes);
+      sources.CodeFileRead(where, std::move(source));
+      return code;
     };
     return c;
   }
@@ -475,7 +592,12 @@ class Reader {
       std::string file = name + std::string(kCodeExtension);
       auto bytes = ReadOwnFile(kind, file);
       if (!bytes) Missing(kind, index, JoinPath(Folder(kind), file));
-      s.source = AsText(*bytes);
+      auto [code, source] = CodeFile(JoinPath(Folder(kind), file), *bytes);
+      s.source = std::move(code);
+      CodePiece piece;
+      piece.owner = CodeOwner::kScript;
+      piece.owner_name = name;
+      AddPiece(std::move(piece), s.source, source);
     });
   }
 
@@ -553,7 +675,11 @@ class Reader {
           Json empty = Json::object();
           JsonFields f(JsonRef(json ? *json : empty, json_path, ""));
           std::set<std::string> used;
-          ActionReadContext context = ActionContext(base, used);
+          ActionSources sources;
+          ActionReadContext context = ActionContext(base, used, sources);
+          CodePiece piece;
+          piece.owner = CodeOwner::kTimeLine;
+          piece.owner_name = name;
           std::map<int32_t, std::string> listed;  // step -> field, for messages
           if (auto moments = f.Take("moments")) {
             for (const JsonRef& item : moments->Items()) {
@@ -564,7 +690,8 @@ class Reader {
               moment.step = step->Int();
               auto actions = m.Take("actions");
               if (!actions) item.Fail("a moment needs \"actions\"");
-              ReadActionList(*actions, context, moment.event);
+              piece.event_number = moment.step;
+              ReadActions(*actions, context, sources, moment.event, piece);
               m.Finish();
               listed.emplace(moment.step, item.path());
               t.moments.push_back(std::move(moment));
@@ -584,7 +711,10 @@ class Reader {
               }
               RMoment moment;
               moment.step = *step;
-              moment.event.actions.push_back(MakeCodeAction(AsText(*files_.Read(path))));
+              auto [code, source] = CodeFile(path, *files_.Read(path));
+              moment.event.actions.push_back(MakeCodeAction(code));
+              piece.event_number = moment.step;
+              AddSingleCode(moment.event, source, piece);
               used.insert(entry);
               t.moments.push_back(std::move(moment));
             }
@@ -621,7 +751,11 @@ class Reader {
         return names_.Find(ResourceKind::kObject, n);
       };
       std::set<std::string> used;
-      ActionReadContext context = ActionContext(base, used);
+      ActionSources sources;
+      ActionReadContext context = ActionContext(base, used, sources);
+      CodePiece piece;
+      piece.owner = CodeOwner::kObject;
+      piece.owner_name = name;
       std::map<std::pair<int32_t, int32_t>, std::string> seen;  // event -> where
       auto slot = [&](EventId id, const std::string& where) -> CEvent& {
         auto [it, fresh] = seen.emplace(std::make_pair(id.type, id.number), where);
@@ -639,7 +773,9 @@ class Reader {
           auto id = ParseEventKey(key, object_index, problem);
           if (!id) value->Fail(problem);
           CEvent& event = slot(*id, json_path + " " + value->path());
-          ReadActionList(*value, context, event);
+          piece.event_type = id->type;
+          piece.event_number = id->number;
+          ReadActions(*value, context, sources, event, piece);
         }
       }
       if (has_folder) {
@@ -653,7 +789,11 @@ class Reader {
           auto id = ParseEventKey(stem, object_index, problem);
           if (!id) throw ProjectError(path, "", problem);
           CEvent& event = slot(*id, path);
-          event.actions.push_back(MakeCodeAction(AsText(*files_.Read(path))));
+          auto [code, source] = CodeFile(path, *files_.Read(path));
+          event.actions.push_back(MakeCodeAction(code));
+          piece.event_type = id->type;
+          piece.event_number = id->number;
+          AddSingleCode(event, source, piece);
           used.insert(entry);
         }
         CheckResourceFolder(base, used, "an event's code (EVENT.lxs)");
@@ -681,13 +821,19 @@ class Reader {
       r.draw_background_colour = f.Bool("draw_background_colour", true);
       std::string code_file = name + std::string(kCodeExtension);
       auto code = ReadOwnFile(kind, code_file);
+      CodePiece room_piece;
+      room_piece.owner = CodeOwner::kRoom;
+      room_piece.owner_name = name;
       if (auto c = f.Take("creation_code")) {
         if (code) {
           c->Fail("the creation code is also in " + JoinPath(folder, code_file) + "; keep one");
         }
         r.creation_code = c->Text();
+        AddPiece(room_piece, r.creation_code, JsonSource(*c));
       } else if (code) {
-        r.creation_code = AsText(*code);
+        auto [text, source] = CodeFile(JoinPath(folder, code_file), *code);
+        r.creation_code = std::move(text);
+        AddPiece(room_piece, r.creation_code, source);
       }
 
       if (auto layers = f.Take("backgrounds")) {
@@ -744,7 +890,13 @@ class Reader {
           inst.object = Ref(*object, ResourceKind::kObject);
           std::optional<JsonRef> id = i.Take("id");
           if (id) inst.id = id->IntIn(kFirstInstanceId + 1, INT32_MAX);
-          inst.creation_code = i.Text("code", "");
+          if (auto code_ref = i.Take("code")) {
+            inst.creation_code = code_ref->Text();
+            CodePiece piece = room_piece;
+            piece.owner = CodeOwner::kInstance;
+            piece.action = static_cast<int32_t>(r.instance_records.size());
+            AddPiece(std::move(piece), inst.creation_code, JsonSource(*code_ref));
+          }
           i.Finish();
           instance_ids_.push_back({index, static_cast<int32_t>(r.instance_records.size()),
                                    id ? std::optional<int32_t>(inst.id) : std::nullopt, json_path,
@@ -901,7 +1053,9 @@ class Reader {
     if (ref.IsObject()) {
       JsonFields f(ref);
       for (const std::string& key : f.Keys()) {
-        constants.emplace_back(key, f.Take(key)->Text());
+        auto value = f.Take(key);
+        constants.emplace_back(key, value->Text());
+        AddConstant(key, *value);
       }
       return;
     }
@@ -910,7 +1064,16 @@ class Reader {
       auto pair = item.Items();
       if (pair.size() != 2) item.Fail("a constant is [NAME, VALUE]");
       constants.emplace_back(pair[0].Text(), pair[1].Text());
+      AddConstant(constants.back().first, pair[1]);
     }
+  }
+
+  void AddConstant(const std::string& name, const JsonRef& value) {
+    CodePiece piece;
+    piece.owner = CodeOwner::kConstant;
+    piece.owner_name = name;
+    piece.expression = true;
+    AddPiece(std::move(piece), data_.settings.constants.back().second, JsonSource(value));
   }
 
   void ReadGameInformation(JsonFields& top) {
@@ -1023,6 +1186,8 @@ class Reader {
   const ProjectFiles& files_;
   GameData& data_;
   GameFileOptions& options_;
+  ProjectCode* code_;
+  CodeLineBreaks line_breaks_ = CodeLineBreaks::kConvert;
   ResourceNames names_;
   std::array<std::vector<std::string>, kResourceKindCount> list_fields_;
   std::array<std::set<std::string>, kResourceKindCount> claimed_;
@@ -1032,8 +1197,9 @@ class Reader {
 
 }  // namespace
 
-void ReadProject(const ProjectFiles& files, GameData& data, GameFileOptions& options) {
-  Reader(files, data, options).Run();
+void ReadProject(const ProjectFiles& files, GameData& data, GameFileOptions& options,
+                 ProjectCode* code) {
+  Reader(files, data, options, code).Run();
 }
 
 }  // namespace lx

@@ -8,8 +8,12 @@
 
 namespace lx {
 
+class ProjectCode;
+
 // Fills `data` and the container options (everything but the program image)
-// from the project. Throws ProjectError for the first thing that is wrong.
-void ReadProject(const ProjectFiles& files, GameData& data, GameFileOptions& options);
+// from the project, and `code` (when given) with every piece of game code and
+// where it came from. Throws ProjectError for the first thing that is wrong.
+void ReadProject(const ProjectFiles& files, GameData& data, GameFileOptions& options,
+                 ProjectCode* code = nullptr);
 
 }  // namespace lx

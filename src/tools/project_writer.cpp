@@ -8,6 +8,7 @@
 
 #include "data/stream.h"
 #include "tools/action_json.h"
+#include "tools/code_line_breaks.h"
 #include "tools/event_keys.h"
 #include "tools/json_access.h"
 #include "graphics/png_file.h"
@@ -77,6 +78,7 @@ class Writer {
 
   ProjectFileMap Run() {
     CollectNames();
+    ChooseLineBreaks();
     Json game = Json::object();
     game["game_id"] = data_.game_id;
     if (data_.game_guid != std::array<uint8_t, 16>{}) {
@@ -97,6 +99,9 @@ class Writer {
       Json list = Json::array();
       for (const std::string& code : data_.library_init_code) list.push_back(TextValue(code));
       game["library_init_code"] = list;
+    }
+    if (line_breaks_ == CodeLineBreaks::kKeep) {
+      game["code_line_breaks"] = std::string(kKeepLineBreaks);
     }
     WriteIds(game);
     WriteContainer(game);
@@ -121,6 +126,41 @@ class Writer {
 
   void Put(const std::string& path, std::vector<uint8_t> bytes) { files_[path] = std::move(bytes); }
   void PutJson(const std::string& path, const Json& json) { Put(path, Bytes(DumpJson(json))); }
+  void PutCode(const std::string& path, const std::string& code) {
+    Put(path, Bytes(CodeToFile(code, line_breaks_)));
+  }
+
+  // Code files keep their bytes as they are only when some code the game
+  // holds could not come back through the conversion of line feeds.
+  void ChooseLineBreaks() {
+    auto keeps = [](const std::string& code) { return !ConvertsBack(code); };
+    auto event_keeps = [&](const CEvent& event) {
+      for (const auto& action : event.actions) {
+        if (action->kind == kActionCode && keeps(action->argument_texts[0])) return true;
+      }
+      return false;
+    };
+    bool keep = false;
+    for (int32_t i = 0; i < data_.scripts.Count(); ++i) {
+      if (const CScript* s = data_.scripts.Get(i)) keep = keep || keeps(s->source);
+    }
+    for (int32_t i = 0; i < data_.timelines.Count(); ++i) {
+      if (const CTimeLine* t = data_.timelines.Get(i)) {
+        for (const RMoment& m : t->moments) keep = keep || event_keeps(m.event);
+      }
+    }
+    for (int32_t i = 0; i < data_.objects.Count(); ++i) {
+      if (const CObject* o = data_.objects.Get(i)) {
+        for (const auto& events : o->events) {
+          for (const auto& [number, event] : events) keep = keep || event_keeps(event);
+        }
+      }
+    }
+    for (int32_t i = 0; i < data_.rooms.Count(); ++i) {
+      if (const CRoom* r = data_.rooms.Get(i)) keep = keep || keeps(r->creation_code);
+    }
+    line_breaks_ = keep ? CodeLineBreaks::kKeep : CodeLineBreaks::kConvert;
+  }
 
   std::string Folder(ResourceKind kind) const { return std::string(KindInfo(kind).folder); }
 
@@ -494,7 +534,7 @@ class Writer {
       const CScript* s = data_.scripts.Get(i);
       if (!s) continue;
       const std::string name = *names_.NameOf(kind, i);
-      Put(JoinPath(Folder(kind), name + std::string(kCodeExtension)), Bytes(s->source));
+      PutCode(JoinPath(Folder(kind), name + std::string(kCodeExtension)), s->source);
     }
   }
 
@@ -539,7 +579,7 @@ class Writer {
       ActionWriteContext context = Actions();
       context.store_code = [&, a](const std::string& code) {
         std::string rel = dir + "/" + std::to_string(a) + std::string(kCodeExtension);
-        Put(JoinPath(base, rel), Bytes(code));
+        PutCode(JoinPath(base, rel), code);
         return rel;
       };
       list.push_back(WriteAction(*event.actions[a], context));
@@ -569,7 +609,7 @@ class Writer {
         if (code && m.step >= 0 && per_step[m.step] == 1) {
           std::string file = std::to_string(m.step) + std::string(kCodeExtension);
           used.insert(file);
-          Put(JoinPath(base, file), Bytes(*code));
+          PutCode(JoinPath(base, file), *code);
           any_file = true;
         } else {
           listed.push_back(&m);
@@ -619,7 +659,7 @@ class Writer {
           if (auto code = SingleCode(event)) {
             std::string file = key + std::string(kCodeExtension);
             used.insert(file);
-            Put(JoinPath(base, file), Bytes(*code));
+            PutCode(JoinPath(base, file), *code);
             any_file = true;
           } else {
             listed.emplace_back(key, &event);
@@ -657,8 +697,7 @@ class Writer {
       if (r->draw_background_colour != d.draw_background_colour) {
         j["draw_background_colour"] = r->draw_background_colour;
       }
-      if (!r->creation_code.empty())
-        Put(base + std::string(kCodeExtension), Bytes(r->creation_code));
+      if (!r->creation_code.empty()) PutCode(base + std::string(kCodeExtension), r->creation_code);
 
       Json layers = Json::array();
       for (const CBack& b : r->backgrounds) {
@@ -743,6 +782,7 @@ class Writer {
   const GameFileOptions& container_;
   ResourceNames names_;
   ProjectFileMap files_;
+  CodeLineBreaks line_breaks_ = CodeLineBreaks::kConvert;
   bool instance_ids_default_ = true;
   bool tile_ids_default_ = true;
 };

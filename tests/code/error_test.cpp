@@ -93,6 +93,43 @@ TEST(FormatCodeErrorTest, OnlyTheFirstMessageCounts) {
   EXPECT_EQ(testing::ErrorTail(RecordedMessage()), "1: first");
 }
 
+// Run from a project folder, the place of the code follows the message,
+// which stays as it is; the locator is told the event being performed.
+TEST(FormatCodeErrorTest, ALocatorAddsThePlaceAfterTheMessage) {
+  std::string seen_source;
+  int seen_position = 0;
+  std::string seen_object;
+  SetEventContextProvider([](EventContext& c) {
+    c.object_name = "obj_a";
+    return true;
+  });
+  SetCodeLocator([&](std::string_view source, int position, const EventContext* event) {
+    seen_source = source;
+    seen_position = position;
+    seen_object = event ? event->object_name : "";
+    return std::string(source == "a = 1\r\nb = c" ? "objects/obj_a/step.lxs:2" : "");
+  });
+  CCode code("a = 1\r\nb = c", false);
+  ClearCompileError();
+  FormatCodeError(&code, 99, "Unknown");
+  EXPECT_EQ(RecordedMessage(),
+            "Error in code at line 2:\r   \nb = c\r\rat position 6: Unknown"
+            "\r\rin objects/obj_a/step.lxs:2");
+  EXPECT_EQ(seen_position, 12) << "the position clamped as the message counts it";
+  EXPECT_EQ(RecordedPosition(), 12);
+  EXPECT_EQ(RecordedProblem(), "Unknown");
+  EXPECT_EQ(seen_object, "obj_a");
+
+  CCode other("X", false);
+  ClearCompileError();
+  FormatCodeError(&other, 1, "Unknown");
+  EXPECT_EQ(RecordedMessage(), "Error in code at line 1:\r   X\r\rat position 1: Unknown")
+      << "code the locator does not know gets no place";
+  SetCodeLocator(nullptr);
+  SetEventContextProvider(nullptr);
+  ClearCompileError();
+}
+
 TEST_F(ErrorReportTest, ContextNamesTheEventOrTheTimeLine) {
   SetErrorSettings(ErrorSettings{true, false, false});
   SetEventContextProvider([](EventContext& c) {

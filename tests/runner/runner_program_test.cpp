@@ -28,7 +28,7 @@ TEST(RunnerProgram, ExitStatusesForBadStarts) {
   const Case cases[] = {
       {{"--headless", tmp / "missing.lxg"}, 1, "Error: Cannot read the file.\n"},
       {{"--headless", tmp / "short.lxg"}, 1, "Error: Not a valid Ludrix 6 file.\n"},
-      {{"--headless", tmp.path().string()}, 1, "Error: Cannot read the file.\n"},
+      {{"--headless", tmp.path().string()}, 1, " is not a project folder: it has no game.json\n"},
       {{"--exec", tmp.path().string()}, 1, "cannot read"},
       {{"--frobnicate"}, 2, "unknown option --frobnicate"},
       {{"a.lxg", "b.lxg"}, 2, "only one game file"},

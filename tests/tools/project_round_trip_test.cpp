@@ -157,8 +157,9 @@ TEST(ProjectRoundTrip, EveryKindProjectMeansWhatItSays) {
   EXPECT_TRUE(press->actions[0]->is_question);
   EXPECT_TRUE(press->actions[0]->is_not);
   EXPECT_EQ(press->actions[3]->applies_to, 0);
+  // Code files with bare line feeds are stored with the game's own CR LF.
   EXPECT_EQ(player->FindEvent(kEventStep, 2)->actions[0]->argument_texts[0],
-            "if (x > room_width) x = 0;\n");
+            "if (x > room_width) x = 0;\r\n");
   EXPECT_EQ(g.objects.Get(3)->parent, 1);
 
   // Rooms: ids are given in room order after the largest one the project
@@ -168,7 +169,7 @@ TEST(ProjectRoundTrip, EveryKindProjectMeansWhatItSays) {
   EXPECT_TRUE(title->backgrounds[0].stretch);
   EXPECT_EQ(title->instance_records[0].id, 200001);
   const CRoom* level = g.rooms.Get(1);
-  EXPECT_EQ(level->creation_code, "room_caption = \"Level\";\n");
+  EXPECT_EQ(level->creation_code, "room_caption = \"Level\";\r\n");
   EXPECT_EQ(level->backgrounds[1].y, -7);
   EXPECT_EQ(level->views[0].follow, 1);
   EXPECT_EQ(level->instance_records[0].creation_code, "lives = 3;");
@@ -195,6 +196,98 @@ TEST(ProjectRoundTrip, ContainerOptionsComeFromTheProject) {
   EXPECT_EQ(container.files[0].name, "readme.txt");
   EXPECT_EQ(container.files[1].name, "data.ini");
   EXPECT_EQ(std::string(game.begin(), game.begin() + 10), "#!/bin/sh\n");
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Compares file by file, showing contents as text.
+void ExpectSameFiles(const ProjectFileMap& actual, const ProjectFileMap& expected) {
+  auto names = [](const ProjectFileMap& files) {
+    std::vector<std::string> list;
+    for (const auto& [path, bytes] : files) list.push_back(path);
+    return list;
+  };
+  EXPECT_EQ(names(actual), names(expected));
+  for (const auto& [path, bytes] : expected) {
+    auto it = actual.find(path);
+    if (it == actual.end()) continue;
+    EXPECT_EQ(std::string(it->second.begin(), it->second.end()),
+              std::string(bytes.begin(), bytes.end()))
+        << path;
+  }
+}
+
+// A project written the way the unpacker writes one, its code files with
+// bare line feeds as editors on Linux save them.
+TEST(ProjectRoundTrip, PackedThenUnpackedProjectIsUnchanged) {
+  const ProjectFileMap project = {
+      {"game.json", Bytes(R"({
+  "game_id": 5,
+  "resources": {
+    "scripts": ["scr_twice"],
+    "timelines": ["tl_waves"],
+    "objects": ["obj_ball", "obj_wall"],
+    "rooms": ["room_main"]
+  }
+}
+)")},
+      {"scripts/scr_twice.lxs", Bytes("// doubles\nreturn argument0 * 2;\n")},
+      {"timelines/tl_waves/30.lxs", Bytes("instance_create(0, 0, obj_ball);\n")},
+      {"objects/obj_ball/create.lxs", Bytes("speed = 4;\n\ndirection = 45;\n")},
+      {"objects/obj_ball/collision_obj_wall.lxs", Bytes("move_bounce_all(false);")},
+      {"objects/obj_wall.json", Bytes(R"({
+  "solid": true,
+  "events": {
+    "step": [
+      {"kind": "variable", "variable": "hits", "value": "1", "relative": true},
+      {"kind": "code", "file": "step/1.lxs"}
+    ]
+  }
+}
+)")},
+      {"objects/obj_wall/step/1.lxs", Bytes("if (hits > 3) {\n  instance_destroy();\n}\n")},
+      {"rooms/room_main.json", Bytes(R"({
+  "instances": [
+    {"x": 32, "y": 32, "object": "obj_ball", "code": "speed = 2;"}
+  ]
+}
+)")},
+      {"rooms/room_main.lxs", Bytes("room_caption = \"Main\";\r\nroom_speed = 60;\rx = 1;\n")},
+  };
+  std::vector<uint8_t> game = PackFiles(project);
+  ExpectSameFiles(UnpackGame(game, "game.lxg"), project);
+  // The game holds the game's own line breaks, so its messages count lines
+  // as the editor does.
+  EXPECT_EQ(LoadGame(game).scripts.Get(0)->source, "// doubles\r\nreturn argument0 * 2;\r\n");
+
+  // Every project the unpacker writes comes back the same.
+  ProjectFileMap every_kind = UnpackGame(PackProject(test::FixturePath("every_kind")), "game");
+  ExpectSameFiles(UnpackGame(PackFiles(every_kind), "game"), every_kind);
+}
+
+// Games whose code has bare line feeds (packed before they were converted)
+// unpack into a project that keeps code files byte for byte.
+TEST(ProjectRoundTrip, BareLineFeedsInAGameAreKept) {
+  GameData g;
+  g.scripts.Add("scr_lf", std::make_unique<CScript>());
+  g.scripts.Get(0)->source = "a = 1;\nb = 2;\n";
+  g.scripts.Add("scr_crlf", std::make_unique<CScript>());
+  g.scripts.Get(1)->source = "a = 1;\r\n";
+  g.rooms.Add("room_a", std::make_unique<CRoom>());
+  g.room_order = {0};
+  GameFileOptions options;
+  options.prefix = LauncherStub();
+  std::vector<uint8_t> game = WriteGameFile(g, options);
+
+  ProjectFileMap files = UnpackGame(game, "old.lxg");
+  EXPECT_EQ(files["scripts/scr_lf.lxs"], Bytes("a = 1;\nb = 2;\n"));
+  EXPECT_EQ(files["scripts/scr_crlf.lxs"], Bytes("a = 1;\r\n"));
+  std::string game_json(files["game.json"].begin(), files["game.json"].end());
+  EXPECT_NE(game_json.find("\"code_line_breaks\": \"keep\""), std::string::npos) << game_json;
+  EXPECT_EQ(PackFiles(files), game);
+  ExpectSameFiles(UnpackGame(PackFiles(files), "old.lxg"), files);
 }
 
 // A game made in memory with every odd corner the records allow unpacks into
