@@ -12,6 +12,7 @@
 #include "functions/room_commands.h"
 #include "functions/save_functions.h"
 #include "functions/string_functions.h"
+#include "sound/sound_functions.h"
 #include "world/builtin_global_variables.h"
 #include "world/builtin_instance_variables.h"
 
@@ -31,6 +32,7 @@ void RegisterAllFunctions() {
   RegisterInstanceCommands();
   RegisterRoomCommands();
   RegisterSaveFunctions();
+  RegisterSoundFunctions();
 }
 
 void RegisterAllVariables() {

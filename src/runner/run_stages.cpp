@@ -11,6 +11,7 @@
 #include "data/game_file.h"
 #include "platform/platform.h"
 #include "runner/temp_folder.h"
+#include "sound/sound_system.h"
 #include "world/instance.h"
 #include "world/main_loop.h"
 #include "world/object_actions.h"
@@ -55,7 +56,8 @@ DisplayMode DisplayModeFromSettings(const GameSettings& s) {
 
 GameRun::GameRun(const RunOptions& options, TempFolder& temp) : options_(options), temp_(temp) {}
 
-GameRun::~GameRun() = default;
+// A run that failed before its clean-up still lets the sound device go.
+GameRun::~GameRun() { ShutDownSound(); }
 
 void GameRun::Progress(int percent, std::string_view text) {
   if (on_progress) on_progress(percent, text);
@@ -116,10 +118,23 @@ bool GameRun::CompileStage() {
     return false;
   }
   Progress(80, "Preparing sounds");
+  if (!PrepareSounds()) {
+    ShowRunMessage(kMessageSounds);
+    return false;
+  }
   Progress(90, "Preparing graphics");
   if (!PrepareGraphics()) return false;
   Progress(100, "Ready");
   return true;
+}
+
+bool GameRun::PrepareSounds() {
+  SoundStartOptions sound;
+  sound.headless = options_.headless;
+  sound.temporary_file = [this](const std::string& extension) {
+    return temp_.ok() ? temp_.FreshFileName(extension) : std::string();
+  };
+  return StartSound(sound);
 }
 
 bool GameRun::PrepareGraphics() {
@@ -130,6 +145,7 @@ bool GameRun::PrepareGraphics() {
 }
 
 void GameRun::Cleanup() {
+  ShutDownSound();
   if (remove_extracted_files_) {
     for (const auto& f : extracted_files_) {
       std::error_code ec;
