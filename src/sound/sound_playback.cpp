@@ -300,7 +300,10 @@ void SoundPlayback::PlayMedia(int index, bool loop) {
   if (media_voice_) RemoveVoice(media_voice_);
   media_voice_ = 0;
   media_file_ = file;
-  if (!device_) return;
+  // Like a media player opening the file: one it cannot read plays nothing,
+  // and says so at once.
+  SoundBytes bytes = ReadSoundFile(file);
+  if (!device_ || !ProbeSound(bytes)) return;
   const int device_voice = device_->CreateVoice();
   if (device_voice < 0) return;
   auto voice = std::make_unique<Voice>();
@@ -316,8 +319,8 @@ void SoundPlayback::PlayMedia(int index, bool loop) {
   const uint64_t id = voice->id;
   voices_.emplace(id, std::move(voice));
   const double tempo = tempo_;
-  jobs_.push_back({[this, file, id, tempo]() -> std::function<void()> {
-    std::shared_ptr<SoundStream> stream = OpenSoundStream(ReadSoundFile(file));
+  jobs_.push_back({[this, bytes, id, tempo]() -> std::function<void()> {
+    std::shared_ptr<SoundStream> stream = OpenSoundStream(bytes);
     if (stream) stream->SetTempo(tempo);
     return [this, stream, id]() mutable {
       auto it = voices_.find(id);
