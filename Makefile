@@ -25,19 +25,25 @@ run: build
 	$(BUILD)/ludrix $(BUILD)/demo.lxg $(RUN_FLAGS)
 
 # The tests, then a short fixed fuzz run of the load stage (Clang, libFuzzer,
-# sanitizers) over the seeds in tests/fuzz/corpus, so a crash fails the test.
+# sanitizers) over the seeds in tests/fuzz/corpus, so a crash fails the test;
+# then one of the sound decoders (whose libraries' complaints about damaged
+# files are not shown).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 20000
+SOUND_FUZZ_RUNS ?= 4000
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DLUDRIX_FUZZ=ON -DLUDRIX_TESTS=OFF -DLUDRIX_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer sound_fuzzer
 	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/tests/fuzz/load_fuzzer -runs=$(FUZZ_RUNS) -seed=1 \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+	rm -rf $(FUZZ_BUILD)/sound_corpus && mkdir -p $(FUZZ_BUILD)/sound_corpus
+	$(FUZZ_BUILD)/tests/fuzz/sound_fuzzer -runs=$(SOUND_FUZZ_RUNS) -seed=1 -close_fd_mask=2 \
+	  $(FUZZ_BUILD)/sound_corpus tests/fuzz/sound_corpus
 
 clean:
 	rm -rf $(BUILD)
