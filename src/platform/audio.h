@@ -148,7 +148,6 @@ class AudioDevice {
 
   // An effect that voices send into; -1 when the device cannot make it.
   virtual int CreateEffectSlot(const EffectSettings& effect) = 0;
-  virtual void UpdateEffectSlot(int slot, const EffectSettings& effect) = 0;
   virtual void DeleteEffectSlot(int slot) = 0;
 
   // Scales everything heard (linear, at most 1).

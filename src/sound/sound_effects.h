@@ -36,32 +36,43 @@ struct ChorusParams {
   int waveform = 1;  // 0 triangle, 1 sine
   double delay = 16;
   int phase = 3;  // 0..4: -180, -90, 0, 90, 180 degrees
+  bool operator==(const ChorusParams&) const = default;
 };
 struct EchoParams {
   double wet_dry_mix = 50, feedback = 50, left_delay = 500, right_delay = 500;
   int pan_delay = 0;  // 1 swaps the echoes between the sides
+  bool operator==(const EchoParams&) const = default;
 };
 struct FlangerParams {
   double wet_dry_mix = 50, depth = 100, feedback = -50, frequency = 0.25;
   int waveform = 1;
   double delay = 2;
   int phase = 2;
+  bool operator==(const FlangerParams&) const = default;
 };
 struct GargleParams {
   int rate = 20;        // Hz
   int wave_shape = 0;   // 0 triangle, 1 square
+  bool operator==(const GargleParams&) const = default;
 };
 struct ReverbParams {
   double in_gain = 0, reverb_mix = 0, reverb_time = 1000, high_freq_ratio = 0.001;
+  bool operator==(const ReverbParams&) const = default;
 };
 struct CompressorParams {
   double gain = 0, attack = 10, release = 200, threshold = -20, ratio = 3, predelay = 4;
+  bool operator==(const CompressorParams&) const = default;
 };
 struct EqualizerParams {
   double centre = 8000, bandwidth = 12, gain = 0;
+  bool operator==(const EqualizerParams&) const = default;
 };
-struct DistortionParams {};
-struct EnvironmentalReverbParams {};
+struct DistortionParams {
+  bool operator==(const DistortionParams&) const = default;
+};
+struct EnvironmentalReverbParams {
+  bool operator==(const EnvironmentalReverbParams&) const = default;
+};
 
 using EffectParams =
     std::variant<ChorusParams, EchoParams, FlangerParams, GargleParams, ReverbParams,

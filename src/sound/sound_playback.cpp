@@ -593,9 +593,32 @@ void SoundPlayback::SetPan(int index, double value) {
   ApplyMix(index);
 }
 
+int SoundPlayback::AcquireSlot(const EffectParams& params) {
+  for (SharedSlot& shared : slots_) {
+    if (shared.params == params) {
+      ++shared.users;
+      return shared.slot;
+    }
+  }
+  const int slot = device_->CreateEffectSlot(ToDeviceEffect(params));
+  if (slot >= 0) slots_.push_back({params, slot, 1});
+  return slot;  // a slot the device could not make stays silent
+}
+
+void SoundPlayback::ReleaseSlot(int slot) {
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].slot != slot) continue;
+    if (--slots_[i].users == 0) {
+      if (device_) device_->DeleteEffectSlot(slot);
+      slots_.erase(slots_.begin() + static_cast<long>(i));
+    }
+    return;
+  }
+}
+
 void SoundPlayback::ClearEffects(Sample& s) {
   for (Sample::Effect& e : s.effects) {
-    if (e.slot >= 0 && device_) device_->DeleteEffectSlot(e.slot);
+    if (e.slot >= 0) ReleaseSlot(e.slot);
   }
   s.effects.clear();
 }
@@ -609,8 +632,8 @@ void SoundPlayback::SetEffects(int index, int bits) {
   for (int bit : kEffectChainOrder) {
     if (!(bits & bit)) continue;
     Sample::Effect e{*DefaultEffectParams(bit), -1};
-    e.slot = device_->CreateEffectSlot(ToDeviceEffect(e.params));
-    s->effects.push_back(e);  // a slot the device could not make stays silent
+    e.slot = AcquireSlot(e.params);
+    s->effects.push_back(e);
   }
   ApplyMix(index);
 }
@@ -622,8 +645,12 @@ void SoundPlayback::SetEffectParams(int index, const EffectParams& params) {
   const int bit = EffectBitOf(params);
   for (Sample::Effect& e : s->effects) {
     if (EffectBitOf(e.params) != bit) continue;
+    if (e.params == params) return;
     e.params = params;
-    if (e.slot >= 0 && device_) device_->UpdateEffectSlot(e.slot, ToDeviceEffect(params));
+    if (device_) {
+      if (e.slot >= 0) ReleaseSlot(e.slot);
+      e.slot = AcquireSlot(params);
+    }
     ApplyMix(index);
     return;
   }

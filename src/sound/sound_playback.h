@@ -134,8 +134,11 @@ class SoundPlayback {
   void RemoveVoice(uint64_t id);
   void ApplyMix(int index);
   platform::VoiceMix MixOf(const Sample& sample) const;
-  void RebuildEffects(Sample& sample);
   void ClearEffects(Sample& sample);
+  // Sounds whose effects have the same parameters send into one slot: the
+  // device then runs each such effect once, however many sounds use it.
+  int AcquireSlot(const EffectParams& params);
+  void ReleaseSlot(int slot);
   double NowMs() const;
   // The worker's round: streams fed, finished voices removed, fades moved
   // on. Unlocks while streams decode.
@@ -166,6 +169,13 @@ class SoundPlayback {
   // The media player: the file it holds and the voice playing it.
   std::string media_file_;
   uint64_t media_voice_ = 0;
+
+  struct SharedSlot {
+    EffectParams params;
+    int slot = -1;
+    int users = 0;
+  };
+  std::vector<SharedSlot> slots_;
 
   struct Job {
     std::function<std::function<void()>()> work;  // runs unlocked; returns the locked part

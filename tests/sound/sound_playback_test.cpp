@@ -168,6 +168,21 @@ TEST_F(SoundPlaybackTest, EffectsChangeTheSound) {
   EXPECT_GT(ring.Rms(0, 2000, 6000), kHeard / 2);
 }
 
+TEST_F(SoundPlaybackTest, ChangingOneSoundsEffectLeavesTheOthersAlone) {
+  // Both start with the same echo; the first then echoes later and longer.
+  const int a = AddSound(SineFile(SoundFileFormat::kWav, 0.1));
+  const int b = AddSound(SineFile(SoundFileFormat::kWav, 0.1));
+  Call("sound_effect_set", {a, 2});
+  Call("sound_effect_set", {b, 2});
+  Call("sound_play", {b});
+  const double before = Render(0.6).Rms(0, 5000, 26000);
+  Call("sound_effect_echo", {a, 100.0, 90.0, 50.0, 300.0, 1});
+  Call("sound_play", {b});
+  const double after = Render(0.6).Rms(0, 5000, 26000);
+  EXPECT_GT(before, 100);
+  EXPECT_NEAR(after, before, before * 0.05);
+}
+
 TEST_F(SoundPlaybackTest, EffectParametersOutOfRangeChangeNothing) {
   const int snd = AddSound(SineFile(SoundFileFormat::kWav, 0.2));
   Call("sound_effect_set", {snd, 1 | 64});

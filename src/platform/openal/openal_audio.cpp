@@ -285,17 +285,6 @@ class OpenAlDevice final : public AudioDevice {
     return static_cast<int>(slot);
   }
 
-  void UpdateEffectSlot(int slot, const EffectSettings& effect) override {
-    auto it = FindSlot(slot);
-    if (it == slots_.end()) return;
-    MakeCurrent();
-    if (ApplyEffect(it->second, effect)) {
-      // The slot takes a copy of the effect's settings when attached.
-      efx_.Sloti(it->first, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(it->second));
-    }
-    alGetError();
-  }
-
   void DeleteEffectSlot(int slot) override {
     auto it = FindSlot(slot);
     if (it == slots_.end()) return;
