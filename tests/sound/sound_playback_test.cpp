@@ -338,5 +338,38 @@ TEST_F(SoundPlaybackTest, PreparingTakesTheSoundsVolumePanAndEffects) {
   EXPECT_GT(m.Rms(0, 4000), 2 * m.Rms(1, 4000));
 }
 
+TEST_F(SoundPlaybackTest, SoundsAddedReplacedAndDeletedAtRunTime) {
+  const std::string file = temp_dir() + "/tone.ogg";
+  {
+    std::vector<uint8_t> ogg = SineFile(SoundFileFormat::kOgg, 1);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(ogg.data()), static_cast<long>(ogg.size()));
+  }
+  AddSound(SineFile(SoundFileFormat::kWav, 1));
+  EXPECT_EQ(AddSoundFromFile(temp_dir() + "/missing.ogg", kSoundNormal, true), -1);
+  EXPECT_EQ(GetGameData().sounds.Count(), 1);
+
+  const int added = AddSoundFromFile(file, kSoundNormal, true);
+  ASSERT_EQ(added, 1);
+  EXPECT_EQ(GetGameData().sounds.Name(added), "__newsound1");
+  EXPECT_GE(GetGameData().sounds.Get(added)->sample, 0);  // preloaded
+  Call("sound_loop", {added});
+  EXPECT_GT(Render(0.3).Rms(0, 4000), kHeard);
+
+  // Replacing stops and frees the old sample; the new one is prepared at
+  // first use.
+  EXPECT_TRUE(ReplaceSoundFromFile(added, file, kSoundMusic, false));
+  EXPECT_EQ(GetGameData().sounds.Name(added), "__newsound1");
+  EXPECT_LT(Render(0.2).Rms(0, 100), kSilent);
+  EXPECT_EQ(GetGameData().sounds.Get(added)->sample, -1);
+  Call("sound_play", {added});
+  EXPECT_EQ(playback().Kind(GetGameData().sounds.Get(added)->sample), kSoundMusic);
+
+  EXPECT_TRUE(DeleteSound(added));
+  EXPECT_FALSE(DeleteSound(added));
+  EXPECT_LT(Render(0.2).Rms(0, 100), kSilent);
+  EXPECT_EQ(CallFunction("sound_play", {added}).error, "Sound does not exist.");
+}
+
 }  // namespace
 }  // namespace lx::testing

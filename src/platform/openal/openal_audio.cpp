@@ -6,8 +6,11 @@
 #include <AL/alext.h>
 #include <AL/efx.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <unordered_set>
 #include <numbers>
@@ -454,6 +457,23 @@ class OpenAlDevice final : public AudioDevice {
   std::map<ALuint, std::vector<ALuint>> voice_sends_;  // the slot of each send
 };
 
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// A machine without a sound card is no error worth a word: the game plays on
+// a silent device. Keeps OpenAL Soft and the ALSA library it loads from
+// writing to standard error while a sound output is looked for.
+void QuietenSoundLibraries() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(IgnoreAlsaError);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> OpenAudioDevice(AudioOutput output, std::string* error) {
@@ -475,6 +495,7 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(AudioOutput output, std::string* er
     attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
              ALC_FREQUENCY, kLoopbackRate, ALC_HRTF_SOFT, ALC_FALSE};
   } else {
+    QuietenSoundLibraries();
     device = alcOpenDevice(nullptr);
     if (!device) return fail("no sound output");
   }
