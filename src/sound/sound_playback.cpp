@@ -236,11 +236,15 @@ void SoundPlayback::SetSearchDirectory(const std::string& directory) {
 // ---- Playing ---------------------------------------------------------------
 
 void SoundPlayback::Play(int index, bool loop) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   Sample* s = Find(index);
   if (!s) return;
   if (s->kind == kSoundMultimedia) {
-    PlayMedia(index, loop);
+    if (!PlayMedia(index, loop) && show_message_) {
+      // A message box waits for the player: not with the worker held up.
+      lock.unlock();
+      show_message_(kMessageMusicNameTooLong);
+    }
     return;
   }
   if (!device_ || s->data == Sample::Data::kFailed) return;
@@ -267,16 +271,20 @@ void SoundPlayback::Play(int index, bool loop) {
     if (s->data == Sample::Data::kReady) StartVoice(v);
     return;  // else it starts once decoded
   }
+  OpenStream(v, s->bytes);
+}
+
+void SoundPlayback::OpenStream(Voice& v, SoundBytes bytes) {
+  // Opening may load a sound font: the worker does it.
   v.opening = true;
   const uint64_t id = v.id;
-  SoundBytes bytes = s->bytes;
   const double tempo = tempo_;
-  jobs_.push_back({[this, bytes, id, tempo]() -> std::function<void()> {
+  jobs_.push_back({[this, bytes = std::move(bytes), id, tempo]() -> std::function<void()> {
     std::shared_ptr<SoundStream> stream = OpenSoundStream(bytes);
     if (stream) stream->SetTempo(tempo);
     return [this, stream, id]() mutable {
       auto it = voices_.find(id);
-      if (it == voices_.end()) return;
+      if (it == voices_.end()) return;  // stopped meanwhile
       Voice& v = *it->second;
       v.opening = false;
       if (!stream) {
@@ -290,22 +298,19 @@ void SoundPlayback::Play(int index, bool loop) {
   wake_.notify_all();
 }
 
-void SoundPlayback::PlayMedia(int index, bool loop) {
+bool SoundPlayback::PlayMedia(int index, bool loop) {
   const std::string file = samples_[index]->file_name;
-  if (file.size() >= kMaxMediaNameLength) {
-    if (show_message_) show_message_(kMessageMusicNameTooLong);
-    return;
-  }
-  if (!FileExists(file)) return;
+  if (file.size() >= kMaxMediaNameLength) return false;
+  if (!FileExists(file)) return true;
   if (media_voice_) RemoveVoice(media_voice_);
   media_voice_ = 0;
   media_file_ = file;
   // Like a media player opening the file: one it cannot read plays nothing,
   // and says so at once.
   SoundBytes bytes = ReadSoundFile(file);
-  if (!device_ || !ProbeSound(bytes)) return;
+  if (!device_ || !ProbeSound(bytes)) return true;
   const int device_voice = device_->CreateVoice();
-  if (device_voice < 0) return;
+  if (device_voice < 0) return true;
   auto voice = std::make_unique<Voice>();
   voice->id = next_voice_++;
   voice->sample = index;
@@ -314,28 +319,11 @@ void SoundPlayback::PlayMedia(int index, bool loop) {
   voice->media = true;
   voice->tempo = tempo_;
   voice->device_voice = device_voice;
-  voice->opening = true;
   media_voice_ = voice->id;
-  const uint64_t id = voice->id;
-  voices_.emplace(id, std::move(voice));
-  const double tempo = tempo_;
-  jobs_.push_back({[this, bytes, id, tempo]() -> std::function<void()> {
-    std::shared_ptr<SoundStream> stream = OpenSoundStream(bytes);
-    if (stream) stream->SetTempo(tempo);
-    return [this, stream, id]() mutable {
-      auto it = voices_.find(id);
-      if (it == voices_.end()) return;
-      Voice& v = *it->second;
-      v.opening = false;
-      if (!stream) {
-        RemoveVoice(id);
-        return;
-      }
-      v.stream = std::move(stream);
-      StartVoice(v);
-    };
-  }});
-  wake_.notify_all();
+  Voice& v = *voice;
+  voices_.emplace(v.id, std::move(voice));
+  OpenStream(v, std::move(bytes));
+  return true;
 }
 
 void SoundPlayback::StartVoice(Voice& v) {

@@ -131,6 +131,7 @@ class SoundPlayback {
   void StopLocked(int index);
   void StopVoicesOf(int index);
   void StartVoice(Voice& voice);
+  void OpenStream(Voice& voice, SoundBytes bytes);
   void RemoveVoice(uint64_t id);
   void ApplyMix(int index);
   platform::VoiceMix MixOf(const Sample& sample) const;
@@ -150,7 +151,8 @@ class SoundPlayback {
   };
   static FeedResult ReadChunks(SoundStream& stream, int chunks, bool loop, bool mono);
   void FeedStreams(std::unique_lock<std::mutex>& lock);
-  void PlayMedia(int index, bool loop);
+  // False when the file's name is too long for the player.
+  bool PlayMedia(int index, bool loop);
   // Runs the queued decoding and opening, unlocking around the work itself.
   void RunJobs(std::unique_lock<std::mutex>& lock);
   void WorkerLoop();
