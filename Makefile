@@ -25,20 +25,22 @@ run: build
 	$(BUILD)/ludrix $(BUILD)/demo.lxg $(RUN_FLAGS)
 
 # The tests, then short fixed fuzz runs (Clang, libFuzzer, sanitizers) of the
-# load stage, the picture readers, the INI reader and the multiplayer
-# datagrams over their seeds in tests/fuzz/, so a crash fails the test.
+# load stage, the picture readers, the INI reader, the multiplayer datagrams
+# and the sound decoders over their seeds in tests/fuzz/, so a crash fails
+# the test (the sound libraries' complaints about damaged files are not shown).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 20000
 INI_FUZZ_RUNS ?= 5000
 PICTURE_FUZZ_RUNS ?= 5000
 MESSAGE_FUZZ_RUNS ?= 5000
+SOUND_FUZZ_RUNS ?= 4000
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DLUDRIX_FUZZ=ON -DLUDRIX_TESTS=OFF -DLUDRIX_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer picture_fuzzer ini_fuzzer message_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target load_fuzzer picture_fuzzer ini_fuzzer message_fuzzer sound_fuzzer
 	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/tests/fuzz/load_fuzzer -runs=$(FUZZ_RUNS) -seed=1 \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
@@ -51,6 +53,9 @@ test: build
 	rm -rf $(FUZZ_BUILD)/message_corpus && mkdir -p $(FUZZ_BUILD)/message_corpus
 	$(FUZZ_BUILD)/tests/fuzz/message_fuzzer -runs=$(MESSAGE_FUZZ_RUNS) -seed=1 \
 	  $(FUZZ_BUILD)/message_corpus tests/fuzz/message_corpus
+	rm -rf $(FUZZ_BUILD)/sound_corpus && mkdir -p $(FUZZ_BUILD)/sound_corpus
+	$(FUZZ_BUILD)/tests/fuzz/sound_fuzzer -runs=$(SOUND_FUZZ_RUNS) -seed=1 -close_fd_mask=2 \
+	  $(FUZZ_BUILD)/sound_corpus tests/fuzz/sound_corpus
 
 clean:
 	rm -rf $(BUILD)

@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev
   libsdl2-dev libepoxy-dev libimgui-dev
   libfreetype-dev libfontconfig-dev fonts-liberation
-  libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
+  libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libopenal-dev libcdio-dev
   libenet-dev libffi-dev libsqlite3-dev
   lua5.4 xdg-utils
 )

@@ -16,6 +16,7 @@
 #include "graphics/draw_functions.h"
 #include "graphics/window_functions.h"
 #include "multiplayer/mplay_functions.h"
+#include "sound/sound_functions.h"
 #include "world/builtin_global_variables.h"
 #include "world/builtin_instance_variables.h"
 
@@ -39,6 +40,7 @@ void RegisterAllFunctions() {
   RegisterDrawFunctions();
   RegisterFileFunctions();
   RegisterMultiplayerFunctions();
+  RegisterSoundFunctions();
 }
 
 void RegisterAllVariables() {

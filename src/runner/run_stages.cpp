@@ -12,6 +12,7 @@
 #include "graphics/graphics_start.h"
 #include "platform/platform.h"
 #include "runner/temp_folder.h"
+#include "sound/sound_system.h"
 #include "world/instance.h"
 #include "world/main_loop.h"
 #include "world/object_actions.h"
@@ -34,7 +35,11 @@ void ShowRunMessage(const std::string& text) {
 
 GameRun::GameRun(const RunOptions& options, TempFolder& temp) : options_(options), temp_(temp) {}
 
-GameRun::~GameRun() { ShutdownGraphics(); }
+// A run that failed before its clean-up still lets the devices go.
+GameRun::~GameRun() {
+  ShutdownGraphics();
+  ShutDownSound();
+}
 
 void GameRun::Progress(int percent, std::string_view text) {
   if (on_progress) on_progress(percent, text);
@@ -95,10 +100,23 @@ bool GameRun::CompileStage() {
     return false;
   }
   Progress(80, "Preparing sounds");
+  if (!PrepareSounds()) {
+    ShowRunMessage(kMessageSounds);
+    return false;
+  }
   Progress(90, "Preparing graphics");
   if (!PrepareGraphics()) return false;
   Progress(100, "Ready");
   return true;
+}
+
+bool GameRun::PrepareSounds() {
+  SoundStartOptions sound;
+  sound.headless = options_.headless;
+  sound.temporary_file = [this](const std::string& extension) {
+    return temp_.ok() ? temp_.FreshFileName(extension) : std::string();
+  };
+  return StartSound(sound);
 }
 
 bool GameRun::PrepareGraphics() {
@@ -108,6 +126,7 @@ bool GameRun::PrepareGraphics() {
 
 void GameRun::Cleanup() {
   ShutdownGraphics();
+  ShutDownSound();
   if (remove_extracted_files_) {
     for (const auto& f : extracted_files_) {
       std::error_code ec;

@@ -44,6 +44,7 @@ class GameRun {
  private:
   bool LoadStage(std::vector<uint8_t> file);
   bool CompileStage();
+  bool PrepareSounds();
   bool PrepareGraphics();
   void Cleanup();
   void Progress(int percent, std::string_view text);
