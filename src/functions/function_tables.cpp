@@ -5,6 +5,7 @@
 #include "functions/collision_functions.h"
 #include "functions/data_structures.h"
 #include "functions/debug_functions.h"
+#include "functions/external_functions.h"
 #include "functions/file_functions.h"
 #include "functions/instance_commands.h"
 #include "functions/math_functions.h"
@@ -41,6 +42,7 @@ void RegisterAllFunctions() {
   RegisterFileFunctions();
   RegisterMultiplayerFunctions();
   RegisterSoundFunctions();
+  RegisterExternalFunctions();
 }
 
 void RegisterAllVariables() {
