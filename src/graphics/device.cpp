@@ -188,6 +188,33 @@ void SetWorldTransform(const RMatrix& world) {
   ApplyTransforms();
 }
 
+const RMatrix& WorldTransform() { return Dev().world; }
+
+void SetViewTransform(const RMatrix& view) {
+  Dev().view = view;
+  ApplyTransforms();
+}
+
+void SetViewAndProjection(const RMatrix& view, const RMatrix& projection) {
+  Dev().view = view;
+  Dev().projection = projection;
+  ApplyTransforms();
+}
+
+void SetLight(int index, const platform::RLight& light) {
+  if (index < 0 || index >= platform::kMaxLights) return;
+  const bool on = Dev().state.lights[index].enabled;
+  Dev().state.lights[index] = light;
+  Dev().state.lights[index].enabled = on;
+  ApplyStates();
+}
+
+void EnableLight(int index, bool on) {
+  if (index < 0 || index >= platform::kMaxLights) return;
+  Dev().state.lights[index].enabled = on;
+  ApplyStates();
+}
+
 // ---- Presenting --------------------------------------------------------------
 
 std::optional<RTransitionStep> TransitionStep(int32_t kind, int32_t i) {
@@ -347,6 +374,7 @@ platform::RenderStates CurrentRenderStates() {
   r.texture_repeat = Dev().wrap;
   r.depth_test = s.mode_3d && s.hidden_surface;
   r.lighting = s.lighting;
+  for (int i = 0; i < platform::kMaxLights; ++i) r.lights[i] = s.lights[i];
   r.smooth_shading = s.smooth_shading;
   r.fog = s.fog_enabled;
   r.fog_colour = DeviceColour(s.fog_colour, 1.0);

@@ -38,6 +38,7 @@ struct RDeviceState {
   bool texture_blending = true;
   bool mode_3d = false;
   double depth = 0.0;  // z of every 2D vertex
+  platform::RLight lights[platform::kMaxLights];
 };
 
 RDeviceState& DeviceState();
@@ -67,6 +68,13 @@ void SetDeviceViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 // The room rectangle (x, y, w, h) turned by `angle` degrees onto the viewport.
 void SetDeviceView(double x, double y, double w, double h, double angle);
 void SetWorldTransform(const RMatrix& world);
+const RMatrix& WorldTransform();
+// The camera of game code: the view and, when given, the projection.
+void SetViewTransform(const RMatrix& view);
+void SetViewAndProjection(const RMatrix& view, const RMatrix& projection);
+// Lights 0 to 7 (others are ignored).
+void SetLight(int index, const platform::RLight& light);
+void EnableLight(int index, bool on);
 
 // Shows the frame, through a transition for kinds 1 to 13.
 void PresentFrame(int32_t transition_kind);

@@ -49,6 +49,19 @@ enum BlendFactor : int {
   kBlendSrcAlphaSat = 11,
 };
 
+// A light of the fixed-function lighting, in world coordinates: a direction
+// the light travels along, or a point with a range (attenuation 1 + 4 ÷
+// range × distance). Colour channels in [0, 1].
+struct RLight {
+  bool enabled = false;
+  bool point = false;
+  float x = 0, y = 0, z = 0;
+  float range = 0;
+  float r = 0, g = 0, b = 0;
+  bool operator==(const RLight&) const = default;
+};
+inline constexpr int kMaxLights = 8;
+
 struct RenderStates {
   int src_blend = kBlendSrcAlpha;
   int dst_blend = kBlendInvSrcAlpha;
@@ -57,7 +70,9 @@ struct RenderStates {
   bool texture_blending = true;    // texture × vertex colour, else texture alone
   bool texture_repeat = false;     // wrap, else clamp
   bool depth_test = false;         // depth test and write, alpha test > 0
+  // Vertex colours are lit by the enabled lights (per vertex).
   bool lighting = false;
+  RLight lights[kMaxLights];
   bool smooth_shading = true;
   bool fog = false;
   uint32_t fog_colour = 0;  // ARGB

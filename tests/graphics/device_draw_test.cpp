@@ -177,5 +177,41 @@ TEST_F(DeviceDrawTest, ViewsTurnTheRoomOntoTheViewport) {
   EXPECT_EQ(ReadPixel(64 - 10, 48 - 5), 0x00FF00);
 }
 
+TEST_F(DeviceDrawTest, LightingColoursVerticesByTheEnabledLights) {
+  // A quad facing the camera (normal towards it), white.
+  auto quad = [this](float x) {
+    RVertex v[4];
+    const float xs[4] = {x, x + 10, x + 10, x}, ys[4] = {0, 0, 10, 10};
+    for (int i = 0; i < 4; ++i) {
+      v[i].x = xs[i];
+      v[i].y = ys[i];
+      v[i].nz = -1;
+      v[i].colour = 0xFFFFFFFF;
+    }
+    r->Draw(PrimitiveKind::kTriangleFan, v, 4);
+  };
+  r->Clear(0xFF0000FF, true, false);  // blue: black below means drawn black
+  SetLighting(true);
+  quad(0);  // no light on: black
+  platform::RLight light;
+  light.z = 1;  // travelling into the screen
+  light.r = 1;
+  light.g = 0.5f;
+  SetLight(0, light);
+  EnableLight(0, true);
+  quad(20);
+  light.z = -1;  // from behind: nothing reaches the front
+  SetLight(0, light);
+  quad(40);
+  SetLighting(false);
+  EnableLight(0, false);
+  EXPECT_EQ(ReadPixel(5, 5), 0);
+  const int32_t lit = ReadPixel(25, 5);
+  EXPECT_EQ(lit & 0xFF, 0xFF);
+  EXPECT_NEAR((lit >> 8) & 0xFF, 0x80, 2);
+  EXPECT_EQ(lit >> 16, 0);
+  EXPECT_EQ(ReadPixel(45, 5), 0);
+}
+
 }  // namespace
 }  // namespace lx

@@ -28,6 +28,13 @@ layout(location = 3) in vec2 a_uv;
 uniform mat4 u_world_view;
 uniform mat4 u_projection;
 uniform vec2 u_half_pixel;
+#if LIGHTING
+// Per light: position or direction in eye space (w 1 for a point light,
+// 0 for a direction), colour (a: 1 when on), range and linear attenuation.
+uniform vec4 u_light_place[8];
+uniform vec4 u_light_colour[8];
+uniform vec2 u_light_range[8];
+#endif
 #if FLAT
 flat out vec4 v_colour;
 #else
@@ -45,7 +52,29 @@ void main() {
   gl_Position = vec4(clip.x + u_half_pixel.x * clip.w,
                      -clip.y + u_half_pixel.y * clip.w,
                      2.0 * clip.z - clip.w, clip.w);
+#if LIGHTING
+  vec3 n = normalize(mat3(u_world_view) * a_normal);
+  vec3 lit = vec3(0.0);
+  for (int i = 0; i < 8; ++i) {
+    if (u_light_colour[i].a == 0.0) continue;
+    vec3 l;
+    float attenuation = 1.0;
+    if (u_light_place[i].w == 0.0) {
+      l = -u_light_place[i].xyz;
+    } else {
+      vec3 d = u_light_place[i].xyz - eye.xyz;
+      float distance = length(d);
+      if (distance > u_light_range[i].x) continue;
+      l = d;
+      attenuation = 1.0 / (1.0 + u_light_range[i].y * distance);
+    }
+    float len = length(l);
+    if (len > 0.0) lit += u_light_colour[i].rgb * max(dot(n, l / len), 0.0) * attenuation;
+  }
+  v_colour = vec4(a_colour.rgb * clamp(lit, 0.0, 1.0), a_colour.a);
+#else
   v_colour = a_colour;
+#endif
 #if TEXTURED
   v_uv = a_uv;
 #endif
@@ -100,7 +129,8 @@ enum VariantBit : unsigned {
   kAlphaTest = 4,
   kFog = 8,
   kFlat = 16,
-  kVariantCount = 32,
+  kLighting = 32,
+  kVariantCount = 64,
 };
 
 std::string VariantSource(unsigned key, const char* body) {
@@ -110,6 +140,7 @@ std::string VariantSource(unsigned key, const char* body) {
   source += "#define ALPHA_TEST " + std::to_string((key & kAlphaTest) ? 1 : 0) + "\n";
   source += "#define FOG " + std::to_string((key & kFog) ? 1 : 0) + "\n";
   source += "#define FLAT " + std::to_string((key & kFlat) ? 1 : 0) + "\n";
+  source += "#define LIGHTING " + std::to_string((key & kLighting) ? 1 : 0) + "\n";
   return source + body;
 }
 
@@ -738,6 +769,7 @@ class GlRenderer final : public Renderer {
   struct Variant {
     GLuint program = 0;
     GLint world_view = -1, projection = -1, half_pixel = -1, fog_colour = -1, fog_range = -1;
+    GLint light_place = -1, light_colour = -1, light_range = -1;
     uint64_t uploaded = 0;  // the uniform version it holds
   };
 
@@ -769,6 +801,9 @@ class GlRenderer final : public Renderer {
     v.half_pixel = glGetUniformLocation(v.program, "u_half_pixel");
     v.fog_colour = glGetUniformLocation(v.program, "u_fog_colour");
     v.fog_range = glGetUniformLocation(v.program, "u_fog_range");
+    v.light_place = glGetUniformLocation(v.program, "u_light_place");
+    v.light_colour = glGetUniformLocation(v.program, "u_light_colour");
+    v.light_range = glGetUniformLocation(v.program, "u_light_range");
     glUseProgram(v.program);
     glUniform1i(glGetUniformLocation(v.program, "u_texture"), 0);
     current_program_ = v.program;
@@ -784,6 +819,7 @@ class GlRenderer final : public Renderer {
     if (s.depth_test) key |= kAlphaTest;
     if (s.fog) key |= kFog;
     if (!s.smooth_shading) key |= kFlat;
+    if (s.lighting) key |= kLighting;
     Variant& v = variants_[key];
     if (!v.program) {
       std::string error;
@@ -804,6 +840,32 @@ class GlRenderer final : public Renderer {
       glUniform3f(v.fog_colour, c[0], c[1], c[2]);
       glUniform2f(v.fog_range, s.fog_start, s.fog_end);
     }
+    if (v.light_place >= 0) UploadLights(v);
+  }
+
+  // Lights are given in world space; the shader lights in eye space, as the
+  // fixed-function pipeline does, so they go through the view matrix.
+  void UploadLights(const Variant& v) {
+    float place[kMaxLights * 4] = {}, colour[kMaxLights * 4] = {}, range[kMaxLights * 2] = {};
+    const float* m = view_.m;
+    for (int i = 0; i < kMaxLights; ++i) {
+      const RLight& l = states_.lights[i];
+      if (!l.enabled) continue;
+      const float w = l.point ? 1.0f : 0.0f;
+      for (int c = 0; c < 3; ++c) {
+        place[i * 4 + c] = l.x * m[0 * 4 + c] + l.y * m[1 * 4 + c] + l.z * m[2 * 4 + c] + w * m[12 + c];
+      }
+      place[i * 4 + 3] = w;
+      colour[i * 4 + 0] = l.r;
+      colour[i * 4 + 1] = l.g;
+      colour[i * 4 + 2] = l.b;
+      colour[i * 4 + 3] = 1.0f;
+      range[i * 2 + 0] = l.point ? l.range : 0.0f;
+      range[i * 2 + 1] = l.point && l.range > 0 ? 4.0f / l.range : 0.0f;
+    }
+    glUniform4fv(v.light_place, kMaxLights, place);
+    glUniform4fv(v.light_colour, kMaxLights, colour);
+    glUniform2fv(v.light_range, kMaxLights, range);
   }
 
   GlSurface& surface_;
