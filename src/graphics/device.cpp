@@ -140,7 +140,11 @@ bool ResetDevice() {
 
 void ReleaseDevice() {
   Device& d = Dev();
-  if (d.renderer) SetTextureRenderer(nullptr);
+  if (d.renderer) {
+    // What a reset loses goes first, while its textures can still be freed.
+    for (auto& handler : d.reset_handlers) handler();
+    SetTextureRenderer(nullptr);
+  }
   d.renderer = nullptr;
   d.window = nullptr;
 }

@@ -123,6 +123,10 @@ class Renderer {
   virtual bool UploadTexture(TextureHandle texture, int x, int y, int width, int height,
                              const uint32_t* pixels, int pitch) = 0;
   virtual void DeleteTexture(TextureHandle texture) = 0;
+  // Copies a rectangle of one render-target texture into another at (x, y),
+  // pixel for pixel (the caller clips).
+  virtual bool CopyTexture(TextureHandle destination, int x, int y, TextureHandle source,
+                           const RRect& rect) = 0;
   // Reads a rectangle of a render-target texture.
   virtual bool ReadTexture(TextureHandle texture, const RRect& rect,
                            std::vector<uint32_t>& out) = 0;
@@ -130,8 +134,8 @@ class Renderer {
   // The back buffer: width × height, with a depth buffer. Its contents stay
   // after present until drawn over.
   virtual bool SetBackBufferSize(int width, int height) = 0;
-  // Drawing goes into this texture (a render target), or the back buffer
-  // for 0.
+  // Drawing goes into this texture (a render target, without a depth
+  // buffer), or the back buffer for 0.
   virtual bool SetRenderTarget(TextureHandle texture) = 0;
 
   virtual void SetTexture(TextureHandle texture) = 0;
@@ -144,8 +148,8 @@ class Renderer {
   virtual void Draw(PrimitiveKind kind, const RVertex* vertices, int count) = 0;
   // The whole viewport of the current target.
   virtual void Clear(uint32_t argb, bool colour, bool depth) = 0;
-  // Pixels of the current target, ARGB, top row first (rectangle clamped by
-  // the caller).
+  // Pixels of the back buffer, ARGB, top row first (rectangle clamped by the
+  // caller), whatever the target.
   virtual bool ReadPixels(const RRect& rect, std::vector<uint32_t>& out) = 0;
 
   // Shows a part of the back buffer in the window.

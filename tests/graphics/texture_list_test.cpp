@@ -37,6 +37,10 @@ class PowerOfTwoRenderer : public platform::Renderer {
     return true;
   }
   void DeleteTexture(platform::TextureHandle) override { ++deleted; }
+  bool CopyTexture(platform::TextureHandle, int, int, platform::TextureHandle,
+                   const platform::RRect&) override {
+    return false;
+  }
   bool ReadTexture(platform::TextureHandle, const platform::RRect&,
                    std::vector<uint32_t>&) override {
     return false;

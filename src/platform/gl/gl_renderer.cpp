@@ -216,8 +216,7 @@ struct GlTexture {
   int width = 0;
   int height = 0;
   bool render_target = false;
-  GLuint fbo = 0;    // made when first drawn into
-  GLuint depth = 0;  // its depth buffer
+  GLuint fbo = 0;  // made when first drawn into or copied
   bool opaque = false;  // every texel has full alpha
 };
 
@@ -544,15 +543,27 @@ class GlRenderer final : public Renderer {
   }
 
   bool ReadPixels(const RRect& rect, std::vector<uint32_t>& out) override {
-    if (rect.w < 1 || rect.h < 1 || rect.x < 0 || rect.y < 0) return false;
+    if (rect.w < 1 || rect.h < 1 || rect.x < 0 || rect.y < 0 || !back_fbo_) return false;
     Flush();
-    GLuint fbo = back_fbo_;
-    if (target_ != 0) {
-      GlTexture* t = Find(target_);
-      if (!t) return false;
-      fbo = t->fbo;
+    return ReadFramebuffer(back_fbo_, rect, out);
+  }
+
+  bool CopyTexture(TextureHandle destination, int x, int y, TextureHandle source, const RRect& r) override {
+    GlTexture* d = Find(destination);
+    GlTexture* s = Find(source);
+    if (!d || !s || !EnsureFramebuffer(*d) || !EnsureFramebuffer(*s) || r.w < 1 || r.h < 1) {
+      return false;
     }
-    return ReadFramebuffer(fbo, rect, out);
+    Flush();
+    // A plain pixel copy: no blending, no filtering.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->fbo);
+    glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, x, y, x + r.w, y + r.h, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    BindTarget();
+    return true;
   }
 
   void Present(const RPresent& p) override {
@@ -648,21 +659,16 @@ class GlRenderer final : public Renderer {
 
   static void FreeTexture(GlTexture& t) {
     if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     glDeleteTextures(1, &t.texture);
   }
 
   bool EnsureFramebuffer(GlTexture& t) {
     if (t.fbo) return true;
     if (!t.render_target) return false;
+    // Drawing into a texture has no depth buffer: the depth test passes.
     glGenFramebuffers(1, &t.fbo);
-    glGenRenderbuffers(1, &t.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t.width, t.height);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              t.depth);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     BindTarget();
     return ok;

@@ -1,0 +1,8 @@
+// The game functions of surfaces.
+#pragma once
+
+namespace lx {
+
+void RegisterSurfaceFunctions();
+
+}  // namespace lx
