@@ -1,11 +1,11 @@
 #include "graphics/surface_functions.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "code/error.h"
 #include "functions/handler.h"
 #include "functions/rounding.h"
+#include "graphics/image_save.h"
 #include "graphics/surface.h"
 #include "graphics/textured_quad.h"
 #include "world/room_runtime.h"
@@ -111,9 +111,7 @@ void Save(const RValue* args, int32_t x, int32_t y, int32_t w, int32_t h) {
   }
   const std::optional<CBitmap32> image = ReadSurface(IntArg(args[0]), x, y, w, h);
   if (!image) return;
-  const std::vector<uint8_t> bytes = EncodeBmp(*image);
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  SaveImageFile(name, *image);
 }
 LX_FUNCTION(SurfaceSave) {
   const int32_t id = IntArg(args[0]);

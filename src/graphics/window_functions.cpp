@@ -1,12 +1,12 @@
 #include "graphics/window_functions.h"
 
-#include <fstream>
 
 #include "code/error.h"
 #include "data/game_data.h"
 #include "functions/handler.h"
 #include "functions/rounding.h"
 #include "graphics/device.h"
+#include "graphics/image_save.h"
 #include "graphics/game_window.h"
 #include "graphics/texture.h"
 #include "platform/window.h"
@@ -151,9 +151,7 @@ void SaveScreen(const std::string& name, int32_t x, int32_t y, int32_t w, int32_
   }
   const std::optional<CBitmap32> image = ReadBack(x, y, w, h);
   if (!image) return;
-  const std::vector<uint8_t> bytes = EncodeBmp(*image);
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  SaveImageFile(name, *image);
 }
 
 LX_FUNCTION(ScreenSave) {
