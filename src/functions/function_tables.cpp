@@ -8,7 +8,9 @@
 #include "functions/external_functions.h"
 #include "functions/file_functions.h"
 #include "functions/instance_commands.h"
+#include "functions/date_functions.h"
 #include "functions/math_functions.h"
+#include "functions/misc_functions.h"
 #include "functions/motion_functions.h"
 #include "functions/path_functions.h"
 #include "functions/room_commands.h"
@@ -38,6 +40,8 @@ void RegisterAllFunctions() {
   RegisterInstanceCommands();
   RegisterRoomCommands();
   RegisterSaveFunctions();
+  RegisterMiscFunctions();
+  RegisterDateFunctions();
   RegisterWindowFunctions();
   RegisterDrawFunctions();
   RegisterSurfaceFunctions();

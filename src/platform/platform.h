@@ -47,7 +47,8 @@ class Clock {
 
 // ---- Operating system ------------------------------------------------------
 
-enum class Priority { Normal, AboveNormal, Highest };
+// From the lowest to the highest a program can ask for.
+enum class Priority { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest, TimeCritical };
 
 class System {
  public:

@@ -3,6 +3,7 @@
 // guard); this interface only carries them out.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +66,9 @@ class Window {
   virtual bool PollEvent(WindowEvent& event) = 0;
   // Blocks until the next vertical blank (at once where there is none).
   virtual void WaitVerticalBlank() = 0;
+
+  // The window system's own number for the window (0 when it has none).
+  virtual uint64_t NativeHandle() = 0;
 
   // The renderer of the window; null when no drawing could be had.
   virtual Renderer* GetRenderer() = 0;

@@ -201,10 +201,16 @@ int32_t Skip(ListRef& actions, int32_t i) {
   }
 }
 
+// Set while an event performed regardless of a pending room change walks
+// its actions (which would otherwise stop at the first one).
+bool g_walk_while_pending = false;
+
+bool StopForRoomChange() { return RoomChangePending() && !g_walk_while_pending; }
+
 // Runs the action or block at i; the index to go on with, or kStop.
 int32_t Run(ListRef& actions, int32_t i, CInstance* self, CInstance* other) {
   const CAction* action = actions.At(i);
-  if (!action || RoomChangePending()) return kStop;
+  if (!action || StopForRoomChange()) return kStop;
   if (StackShort()) {
     ReportErrorInContext("Recursion too deep.", false);
     return kStop;
@@ -223,7 +229,7 @@ int32_t Run(ListRef& actions, int32_t i, CInstance* self, CInstance* other) {
   CurrentEvent().action_index = i;
   if (action->kind == kActionRepeat) {
     const int32_t count = RepeatCount(*action, self, other);
-    if (RoomChangePending()) return kStop;
+    if (StopForRoomChange()) return kStop;
     for (int32_t k = 0; k < count; ++k) {
       if (Run(actions, i + 1, self, other) == kStop) return kStop;
     }
@@ -269,9 +275,16 @@ void WalkActions(const ActionList& actions, CInstance* self, CInstance* other) {
   Walk(ref, self, other);
 }
 
-void PerformEvent(CInstance* self, CInstance* other, int32_t object_index, int32_t type,
-                  int32_t number) {
-  if (RoomChangePending()) return;
+namespace {
+
+void Perform(CInstance* self, CInstance* other, int32_t object_index, int32_t type,
+             int32_t number, bool while_pending) {
+  const bool saved = g_walk_while_pending;
+  g_walk_while_pending = while_pending;
+  struct Restore {
+    bool saved;
+    ~Restore() { g_walk_while_pending = saved; }
+  } restore{saved};
   RFoundEvent found = InheritedEvent(object_index, type, number);
   if (!found.event) return;
   NestingGuard nesting;
@@ -282,6 +295,19 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t object_index, int32
   CurrentEventScope scope(found.supplier, type, number);
   ListRef ref = ListRef::ObjectEvent(&found.event->actions, found.supplier, type, number);
   Walk(ref, self, other);
+}
+
+}  // namespace
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t object_index, int32_t type,
+                  int32_t number) {
+  if (RoomChangePending()) return;
+  Perform(self, other, object_index, type, number, false);
+}
+
+void PerformEventEvenIfPending(CInstance* self, CInstance* other, int32_t object_index,
+                               int32_t type, int32_t number) {
+  Perform(self, other, object_index, type, number, true);
 }
 
 void PerformEventForEveryInstance(int32_t type, int32_t number) {

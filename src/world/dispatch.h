@@ -20,6 +20,10 @@ using ActionList = std::vector<std::unique_ptr<CAction>>;
 // the current-event record set to the object that supplies the event.
 void PerformEvent(CInstance* self, CInstance* other, int32_t object_index, int32_t type,
                   int32_t number);
+// The same while a room change is pending too (an event performed
+// explicitly by game code on behalf of another object or a parent).
+void PerformEventEvenIfPending(CInstance* self, CInstance* other, int32_t object_index,
+                               int32_t type, int32_t number);
 // Every instance of the room's list, as counted now, that is not marked
 // deleted gets the event with self = other = itself.
 void PerformEventForEveryInstance(int32_t type, int32_t number);

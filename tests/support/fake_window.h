@@ -100,6 +100,7 @@ class FakeWindow : public platform::Window {
     return true;
   }
   void WaitVerticalBlank() override {}
+  uint64_t NativeHandle() override { return 0; }
   platform::Renderer* GetRenderer() override { return renderer; }
 };
 

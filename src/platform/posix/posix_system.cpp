@@ -36,8 +36,31 @@ std::optional<std::string> PosixSystem::GetEnv(const std::string& name) {
 
 void PosixSystem::SetPriority(Priority priority) {
   // Lower nice values need privileges; an unprivileged run keeps its priority.
-  int nice = priority == Priority::Highest ? -10 : priority == Priority::AboveNormal ? -5 : 0;
-  if (nice != 0) (void)setpriority(PRIO_PROCESS, 0, nice);
+  int nice = 0;
+  switch (priority) {
+    case Priority::Idle:
+      nice = 19;
+      break;
+    case Priority::Lowest:
+      nice = 10;
+      break;
+    case Priority::BelowNormal:
+      nice = 5;
+      break;
+    case Priority::Normal:
+      nice = 0;
+      break;
+    case Priority::AboveNormal:
+      nice = -5;
+      break;
+    case Priority::Highest:
+      nice = -10;
+      break;
+    case Priority::TimeCritical:
+      nice = -20;
+      break;
+  }
+  (void)setpriority(PRIO_PROCESS, 0, nice);
 }
 
 namespace {

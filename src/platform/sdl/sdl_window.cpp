@@ -2,6 +2,7 @@
 // SDL's offscreen driver: the same drawing, no window anyone sees, and a
 // desktop of fixed size so that runs are alike on every machine.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -308,6 +309,17 @@ class SdlWindow final : public Window, public GlSurface {
     const Uint64 now = SDL_GetPerformanceCounter();
     const Uint64 next = (now / period + 1) * period;
     SDL_Delay(static_cast<Uint32>((next - now) * 1000 / frequency));
+  }
+
+  uint64_t NativeHandle() override {
+    if (headless_) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return static_cast<uint64_t>(info.info.x11.window);
+#endif
+    return static_cast<uint64_t>(SDL_GetWindowID(window_));
   }
 
   Renderer* GetRenderer() override { return renderer_.get(); }
