@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -25,6 +26,12 @@ namespace {
 constexpr int kLoopbackRate = 44100;
 // Enough sends for every effect of a chain at once.
 constexpr int kWantedSends = 9;
+// OpenAL Soft 1.19's reverb cuts a mix into steps of whole groups of four
+// frames while it cross-fades to new parameters: with one to three frames of
+// the fade left over from the last mix, the next step has no frames, and its
+// filters then write far past their buffers. Mixing only whole groups keeps
+// the fade on group boundaries.
+constexpr size_t kMixGroup = 4;
 // OpenAL Soft 1.19 aborts on an assertion for reverbs of about a second whose
 // high frequencies die away faster than a fifth of that; no sound needs it.
 constexpr float kMinDecayHfRatio = 0.25f;
@@ -320,7 +327,20 @@ class OpenAlDevice final : public AudioDevice {
     static auto render =
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!render) return false;
-    render(device_, out, static_cast<ALCsizei>(frames));
+    // Whole groups only (see kMixGroup): the frames of the last group beyond
+    // those asked for are handed out first next time.
+    const size_t early = std::min(frames, spare_frames_);
+    std::copy_n(spare_.end() - 2 * spare_frames_, 2 * early, out);
+    spare_frames_ -= early;
+    out += 2 * early;
+    frames -= early;
+    const size_t whole = frames - frames % kMixGroup;
+    if (whole > 0) render(device_, out, static_cast<ALCsizei>(whole));
+    if (const size_t rest = frames - whole; rest > 0) {
+      render(device_, spare_.data(), static_cast<ALCsizei>(kMixGroup));
+      std::copy_n(spare_.begin(), 2 * rest, out + 2 * whole);
+      spare_frames_ = kMixGroup - rest;
+    }
     return true;
   }
 
@@ -455,6 +475,9 @@ class OpenAlDevice final : public AudioDevice {
   std::unordered_set<ALuint> buffers_;
   std::vector<std::pair<ALuint, ALuint>> slots_;  // slot, its effect
   std::map<ALuint, std::vector<ALuint>> voice_sends_;  // the slot of each send
+  // Stereo frames mixed and not yet handed out: the last spare_frames_ ones.
+  std::array<int16_t, 2 * kMixGroup> spare_{};
+  size_t spare_frames_ = 0;
 };
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
