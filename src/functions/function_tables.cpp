@@ -15,6 +15,7 @@
 #include "functions/save_functions.h"
 #include "functions/string_functions.h"
 #include "graphics/draw_functions.h"
+#include "graphics/text_functions.h"
 #include "graphics/window_functions.h"
 #include "multiplayer/mplay_functions.h"
 #include "sound/sound_functions.h"
@@ -39,6 +40,7 @@ void RegisterAllFunctions() {
   RegisterSaveFunctions();
   RegisterWindowFunctions();
   RegisterDrawFunctions();
+  RegisterTextFunctions();
   RegisterFileFunctions();
   RegisterMultiplayerFunctions();
   RegisterSoundFunctions();
