@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "data/stream.h"
-#include "graphics/texture.h"
 
 namespace lx {
 
@@ -78,20 +77,6 @@ int32_t CFont::Width(std::string_view text) const {
   int64_t width = 0;
   for (char c : text) width += Advance(static_cast<uint8_t>(c));
   return static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
-}
-
-void CFont::CreateTexture() {
-  FreeTexture();
-  if (sprite >= 0 || font_name.empty() || sheet_width <= 0 || sheet_height <= 0 ||
-      sheet.size() != static_cast<size_t>(sheet_width) * static_cast<size_t>(sheet_height)) {
-    return;
-  }
-  texture = TextureFromAlpha(sheet_width, sheet_height, sheet.data());
-}
-
-void CFont::FreeTexture() {
-  if (texture >= 0) lx::FreeTexture(texture);
-  texture = -1;
 }
 
 void CFont::CopyFrom(const CFont& other) {

@@ -61,6 +61,7 @@ class CFont {
   // The glyph of a code, all zeros for codes outside 0..255.
   const RGlyph& Glyph(int32_t code) const;
 
+  // ---- Texture (font_list.cpp) -------------------------------------------------
   // The texture of the sheet, for fonts that are not sprite fonts and have a
   // font name (the old one freed); -1 when there is no sheet or no device.
   void CreateTexture();

@@ -22,8 +22,9 @@ struct RCharacter {
 void BuildSheet(CFont& font, GlyphSource& source) {
   font.glyphs.fill(RGlyph{});
   font.sheet.clear();
-  const int32_t first = std::clamp(font.first, 0, 255);
-  const int32_t last = std::clamp(font.last, -1, 255);
+  // Only codes 0 to 255 have glyphs.
+  const int32_t first = std::max(font.first, 0);
+  const int32_t last = std::min(font.last, 255);
   const int32_t h = std::max(source.TextHeight(), 0);
 
   std::vector<RCharacter> chars;

@@ -48,8 +48,8 @@ class GlyphSource {
 // sheet rather than an endless doubling).
 inline constexpr int32_t kMaxSheetWidth = 8192;
 
-// Lays out the characters first..last (already within 0..255) of the font
-// from the source, then draws them: the glyph table (other characters all
+// Lays out the characters first..last of the font (those of them within
+// 0..255) from the source, then draws them: the glyph table (other characters all
 // zeros), the sheet size and the sheet. The font's style (italic) and range
 // are read from `font`.
 void BuildSheet(CFont& font, GlyphSource& source);

@@ -13,24 +13,6 @@ namespace lx {
 
 namespace {
 
-void SetDescription(CFont& font, std::string_view name, int32_t size, bool bold, bool italic,
-                    int32_t first, int32_t last) {
-  font.font_name = std::string(name);
-  font.size = size;
-  font.bold = bold;
-  font.italic = italic;
-  font.first = std::max(first, 0);
-  font.last = std::min(last, 255);
-  font.sprite = -1;
-}
-
-void ClearGlyphs(CFont& font) {
-  font.glyphs.fill(RGlyph{});
-  font.sheet_width = 0;
-  font.sheet_height = 0;
-  font.sheet.clear();
-}
-
 std::unique_ptr<CFont> NewSystemFont(std::string_view name, int32_t size, bool bold, bool italic,
                                      int32_t first, int32_t last) {
   auto font = std::make_unique<CFont>();
@@ -67,26 +49,18 @@ uint64_t g_default_generation = 0;
 
 }  // namespace
 
-bool MakeSystemFont(CFont& font, std::string_view name, int32_t size, bool bold, bool italic,
-                    int32_t first, int32_t last) {
-  SetDescription(font, name, size, bold, italic, first, last);
-  std::unique_ptr<GlyphSource> source = OpenSystemFont(name, size, bold, italic);
-  if (!source) source = OpenDefaultFace(size, bold, italic);
-  if (!source) {
-    ClearGlyphs(font);
-    return false;
+void CFont::CreateTexture() {
+  FreeTexture();
+  if (sprite >= 0 || font_name.empty() || sheet_width <= 0 || sheet_height <= 0 ||
+      sheet.size() != static_cast<size_t>(sheet_width) * static_cast<size_t>(sheet_height)) {
+    return;
   }
-  BuildSheet(font, *source);
-  return true;
+  texture = TextureFromAlpha(sheet_width, sheet_height, sheet.data());
 }
 
-bool RenderSystemFontExactly(CFont& font, std::string_view name, int32_t size, bool bold,
-                             bool italic, int32_t first, int32_t last) {
-  std::unique_ptr<GlyphSource> source = OpenSystemFont(name, size, bold, italic);
-  if (!source) return false;
-  SetDescription(font, name, size, bold, italic, first, last);
-  BuildSheet(font, *source);
-  return true;
+void CFont::FreeTexture() {
+  if (texture >= 0) lx::FreeTexture(texture);
+  texture = -1;
 }
 
 int32_t AddSystemFont(std::string_view name, int32_t size, bool bold, bool italic, int32_t first,

@@ -14,19 +14,6 @@ namespace lx {
 inline constexpr std::string_view kNewFontPrefix = "__newfont";
 inline constexpr const char* kDefaultFontName = "Arial";
 
-// Makes `font` a system font: name, size and style as given, the range
-// first..last with first raised to at least 0 and last cut to at most 255,
-// the glyphs and sheet rasterised from the system's font of that name. A
-// font the system lacks is drawn from the default font's face at the same
-// size, style and range. False when the system has no font at all (the
-// font then has no glyphs). No texture is made.
-bool MakeSystemFont(CFont& font, std::string_view name, int32_t size, bool bold, bool italic,
-                    int32_t first, int32_t last);
-// The same, but false (the font unchanged) when the system lacks the font:
-// the packing tool builds only what it can build faithfully.
-bool RenderSystemFontExactly(CFont& font, std::string_view name, int32_t size, bool bold,
-                             bool italic, int32_t first, int32_t last);
-
 // A new slot named "__newfont" and its index, with the font's texture made
 // when there is a device.
 int32_t AddSystemFont(std::string_view name, int32_t size, bool bold, bool italic, int32_t first,

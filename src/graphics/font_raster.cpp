@@ -154,6 +154,24 @@ class FreeTypeFace final : public GlyphSource {
   std::array<std::optional<RRendered>, 256> rendered_;
 };
 
+void SetDescription(CFont& font, std::string_view name, int32_t size, bool bold, bool italic,
+                    int32_t first, int32_t last) {
+  font.font_name = std::string(name);
+  font.size = size;
+  font.bold = bold;
+  font.italic = italic;
+  font.first = std::max(first, 0);
+  font.last = std::min(last, 255);
+  font.sprite = -1;
+}
+
+void ClearGlyphs(CFont& font) {
+  font.glyphs.fill(RGlyph{});
+  font.sheet_width = 0;
+  font.sheet_height = 0;
+  font.sheet.clear();
+}
+
 }  // namespace
 
 std::unique_ptr<GlyphSource> OpenFontFace(const platform::SystemFontFace& face, int32_t size) {
@@ -180,6 +198,28 @@ std::unique_ptr<GlyphSource> OpenDefaultFace(int32_t size, bool bold, bool itali
   if (auto source = OpenSystemFont("Arial", size, bold, italic)) return source;
   const std::optional<platform::SystemFontFace> face = platform::DefaultSystemFont(bold, italic);
   return face ? OpenFontFace(*face, size) : nullptr;
+}
+
+bool MakeSystemFont(CFont& font, std::string_view name, int32_t size, bool bold, bool italic,
+                    int32_t first, int32_t last) {
+  SetDescription(font, name, size, bold, italic, first, last);
+  std::unique_ptr<GlyphSource> source = OpenSystemFont(name, size, bold, italic);
+  if (!source) source = OpenDefaultFace(size, bold, italic);
+  if (!source) {
+    ClearGlyphs(font);
+    return false;
+  }
+  BuildSheet(font, *source);
+  return true;
+}
+
+bool RenderSystemFontExactly(CFont& font, std::string_view name, int32_t size, bool bold,
+                             bool italic, int32_t first, int32_t last) {
+  std::unique_ptr<GlyphSource> source = OpenSystemFont(name, size, bold, italic);
+  if (!source) return false;
+  SetDescription(font, name, size, bold, italic, first, last);
+  BuildSheet(font, *source);
+  return true;
 }
 
 }  // namespace lx

@@ -11,7 +11,6 @@
 #include "tools/code_line_breaks.h"
 #include "tools/event_keys.h"
 #include "tools/json_access.h"
-#include "graphics/font_list.h"
 #include "graphics/font_raster.h"
 #include "graphics/png_file.h"
 #include "tools/project_error.h"

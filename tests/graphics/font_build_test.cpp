@@ -78,6 +78,18 @@ TEST(FontBuild, BoxesFillRowsOfTheSheetFromTheAbcWidths) {
   EXPECT_EQ(f.LineHeight(), 10);
 }
 
+TEST(FontBuild, OnlyCodesUpTo255HaveGlyphs) {
+  FakeSource source;
+  CFont f = Range(250, 400);
+  BuildSheet(f, source);
+  EXPECT_EQ(f.glyphs[255], (RGlyph{30, 0, 5, 10, 6, 1}));
+  CFont none = Range(300, 400);
+  BuildSheet(none, source);
+  EXPECT_EQ(none.glyphs, CFont().glyphs);
+  EXPECT_EQ(none.sheet_width, 128);
+  EXPECT_EQ(none.sheet_height, 11);
+}
+
 TEST(FontBuild, TheSheetWidthDoublesUntilItIsAtLeastItsHeight) {
   FakeSource source;
   source.h = 100;
