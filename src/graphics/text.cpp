@@ -78,7 +78,7 @@ void DrawCharacter(const CFont& font, uint8_t ch, double x, double y, const RPai
 }
 
 // One line from its start (x, y) along the angle.
-void DrawLine(const CFont& font, const std::string& line, double x, double y,
+void PaintLine(const CFont& font, const std::string& line, double x, double y,
               const RPaint& paint) {
   const double ca = paint.transformed ? std::cos(paint.angle) : 1.0;
   const double sa = paint.transformed ? std::sin(paint.angle) : 0.0;
@@ -111,7 +111,7 @@ void Paint(double x, double y, std::string_view text, int32_t separation, int32_
     for (const std::string& line : lines) {
       const int64_t width = font.Width(line);
       const int64_t dx = g_halign == 1 ? -(width / 2) : g_halign == 2 ? -width : 0;
-      DrawLine(font, line, x + static_cast<double>(dx), y, paint);
+      PaintLine(font, line, x + static_cast<double>(dx), y, paint);
       y += static_cast<double>(sep);
     }
     return;
@@ -132,7 +132,7 @@ void Paint(double x, double y, std::string_view text, int32_t separation, int32_
     const double dx = g_halign == 1   ? -RoundHalfEven(paint.xscale * width / 2)
                       : g_halign == 2 ? -RoundHalfEven(paint.xscale * width)
                                       : 0.0;
-    DrawLine(font, line, x + dx * ca, y - dx * sa, paint);
+    PaintLine(font, line, x + dx * ca, y - dx * sa, paint);
     x += sx;
     y += sy;
   }
