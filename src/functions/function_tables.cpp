@@ -4,11 +4,11 @@
 #include "code/language_variables.h"
 #include "functions/collision_functions.h"
 #include "functions/data_structures.h"
+#include "functions/date_functions.h"
 #include "functions/debug_functions.h"
 #include "functions/external_functions.h"
 #include "functions/file_functions.h"
 #include "functions/instance_commands.h"
-#include "functions/date_functions.h"
 #include "functions/math_functions.h"
 #include "functions/misc_functions.h"
 #include "functions/motion_functions.h"
@@ -18,6 +18,7 @@
 #include "functions/string_functions.h"
 #include "graphics/draw_functions.h"
 #include "graphics/surface_functions.h"
+#include "graphics/text_functions.h"
 #include "graphics/window_functions.h"
 #include "multiplayer/mplay_functions.h"
 #include "sound/sound_functions.h"
@@ -45,6 +46,7 @@ void RegisterAllFunctions() {
   RegisterWindowFunctions();
   RegisterDrawFunctions();
   RegisterSurfaceFunctions();
+  RegisterTextFunctions();
   RegisterFileFunctions();
   RegisterMultiplayerFunctions();
   RegisterSoundFunctions();

@@ -1,6 +1,7 @@
 #include "graphics/font.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "data/stream.h"
 
@@ -57,6 +58,40 @@ void CFont::Write(CStream& s) const {
   bytes.resize(static_cast<size_t>(std::max(sheet_width, 0)) *
                static_cast<size_t>(std::max(sheet_height, 0)));
   s.WriteCompressed(bytes.data(), bytes.size());
+}
+
+const RGlyph& CFont::Glyph(int32_t code) const {
+  static const RGlyph kNone{};
+  return code >= 0 && code <= 255 ? glyphs[static_cast<size_t>(code)] : kNone;
+}
+
+int32_t CFont::Advance(uint8_t ch) const {
+  if (InRange(ch)) return glyphs[ch].shift;
+  if (InRange(' ')) return glyphs[' '].shift;
+  return Glyph(first).shift;
+}
+
+int32_t CFont::LineHeight() const { return Glyph(first).height; }
+
+int32_t CFont::Width(std::string_view text) const {
+  int64_t width = 0;
+  for (char c : text) width += Advance(static_cast<uint8_t>(c));
+  return static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
+}
+
+void CFont::CopyFrom(const CFont& other) {
+  font_name = other.font_name;
+  size = other.size;
+  bold = other.bold;
+  italic = other.italic;
+  first = other.first;
+  last = other.last;
+  sprite = other.sprite;
+  glyphs = other.glyphs;
+  sheet_width = other.sheet_width;
+  sheet_height = other.sheet_height;
+  sheet = other.sheet;
+  texture = -1;
 }
 
 }  // namespace lx

@@ -8,6 +8,7 @@
 
 #include "data/game_data.h"
 #include "graphics/device.h"
+#include "graphics/font_list.h"
 #include "graphics/game_window.h"
 #include "graphics/room_draw.h"
 #include "graphics/texture.h"
@@ -172,17 +173,7 @@ void CreateResourceTextures() {
       s->texture_ids[f] = TextureFromBitmap(s->frames[f]);
     }
   }
-  for (int32_t i = 0; i < game.fonts.Count(); ++i) {
-    CFont* font = game.fonts.Get(i);
-    if (!font || font->sprite >= 0 || font->font_name.empty()) continue;
-    FreeTexture(font->texture);
-    font->texture = font->sheet_width > 0 && font->sheet_height > 0 &&
-                            font->sheet.size() == static_cast<size_t>(font->sheet_width) *
-                                                      static_cast<size_t>(font->sheet_height)
-                        ? TextureFromAlpha(font->sheet_width, font->sheet_height,
-                                           font->sheet.data())
-                        : -1;
-  }
+  CreateFontTextures();
 }
 
 void ShutdownGraphics() {

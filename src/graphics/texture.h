@@ -27,6 +27,9 @@ void SetTextureRenderer(platform::Renderer* renderer);
 platform::Renderer* TextureRenderer();
 // Frees every texture and empties the list.
 void ClearTextures();
+// Counts the times the list has been emptied: an index kept from an
+// earlier count names nothing any more (or another texture).
+uint64_t TextureListGeneration();
 
 // An index, or -1 when no texture can be made.
 int32_t CreateTexture(int32_t width, int32_t height, bool render_target);

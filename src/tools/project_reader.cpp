@@ -9,6 +9,7 @@
 #include "tools/code_line_breaks.h"
 #include "tools/event_keys.h"
 #include "tools/json_access.h"
+#include "graphics/font_raster.h"
 #include "graphics/png_file.h"
 #include "tools/project_code.h"
 #include "tools/project_error.h"
@@ -617,6 +618,10 @@ class Reader {
       font.italic = f.Bool("italic", false);
       font.first = f.Int("first", 32);
       font.last = f.Int("last", 128);
+      if (f.Bool("render", false)) {
+        RenderFont(f, font, folder, name);
+        return;
+      }
       if (auto glyphs = f.Take("glyphs")) {
         JsonFields g(*glyphs);
         for (const std::string& key : g.Keys()) {
@@ -657,6 +662,35 @@ class Reader {
       }
       f.Finish();
     });
+  }
+
+  // A font description: the glyphs and the sheet come from the system font,
+  // rasterised as fonts added at run time are.
+  void RenderFont(JsonFields& f, CFont& font, const std::string& folder,
+                  const std::string& name) {
+    for (const char* field : {"glyphs", "sheet_width", "sheet_height"}) {
+      if (f.Has(field)) {
+        f.Fail(field, "a font with \"render\" takes its glyphs and sheet from the system font");
+      }
+    }
+    const std::string sheet_path = JoinPath(folder, name + ".png");
+    if (ReadOwnFile(ResourceKind::kFont, name + ".png")) {
+      throw ProjectError(sheet_path, "",
+                         "a font with \"render\" has no glyph sheet image; remove the image or "
+                         "\"render\"");
+    }
+    if (font.first < 0 || font.first > 255) f.Fail("first", "must be from 0 to 255");
+    if (font.last < 0 || font.last > 255) f.Fail("last", "must be from 0 to 255");
+    if (font.size < kMinFontSize || font.size > kMaxFontSize) {
+      f.Fail("size", "must be from " + std::to_string(kMinFontSize) + " to " +
+                         std::to_string(kMaxFontSize));
+    }
+    if (!RenderSystemFontExactly(font, font.font_name, font.size, font.bold, font.italic,
+                                 font.first, font.last)) {
+      f.Fail("font_name", "the system has no font " + Quoted(font.font_name) +
+                              " (fc-list lists the fonts it has)");
+    }
+    f.Finish();
   }
 
   // ---- Time lines ----

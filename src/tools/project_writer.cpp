@@ -11,6 +11,7 @@
 #include "tools/code_line_breaks.h"
 #include "tools/event_keys.h"
 #include "tools/json_access.h"
+#include "graphics/font_raster.h"
 #include "graphics/png_file.h"
 #include "tools/project_error.h"
 #include "tools/project_layout.h"
@@ -538,6 +539,23 @@ class Writer {
     }
   }
 
+  // The font's glyphs and sheet are exactly what rendering its description
+  // from the system font gives on this machine.
+  static bool IsRenderedFont(const CFont& f) {
+    if (f.sprite != -1 || f.font_name.empty() || f.first < 0 || f.first > 255 || f.last < 0 ||
+        f.last > 255 || f.size < kMinFontSize || f.size > kMaxFontSize || f.sheet_width <= 0 ||
+        f.sheet_height <= 0) {
+      return false;
+    }
+    CFont rendered;
+    if (!RenderSystemFontExactly(rendered, f.font_name, f.size, f.bold, f.italic, f.first,
+                                 f.last)) {
+      return false;
+    }
+    return rendered.glyphs == f.glyphs && rendered.sheet_width == f.sheet_width &&
+           rendered.sheet_height == f.sheet_height && rendered.sheet == f.sheet;
+  }
+
   void WriteFonts() {
     const ResourceKind kind = ResourceKind::kFont;
     for (int32_t i = 0; i < data_.fonts.Count(); ++i) {
@@ -552,6 +570,12 @@ class Writer {
       if (f->italic) j["italic"] = true;
       if (f->first != 32) j["first"] = f->first;
       if (f->last != 128) j["last"] = f->last;
+      if (IsRenderedFont(*f)) {
+        // The description is enough: packing renders the same glyphs.
+        j["render"] = true;
+        PutJson(JoinPath(folder, name + ".json"), j);
+        continue;
+      }
       Json glyphs = Json::object();
       for (int c = 0; c < 256; ++c) {
         const RGlyph& g = f->glyphs[c];
