@@ -14,6 +14,7 @@
 #include "functions/room_commands.h"
 #include "functions/save_functions.h"
 #include "functions/string_functions.h"
+#include "graphics/d3d_functions.h"
 #include "graphics/draw_functions.h"
 #include "graphics/window_functions.h"
 #include "multiplayer/mplay_functions.h"
@@ -39,6 +40,7 @@ void RegisterAllFunctions() {
   RegisterSaveFunctions();
   RegisterWindowFunctions();
   RegisterDrawFunctions();
+  RegisterD3dFunctions();
   RegisterFileFunctions();
   RegisterMultiplayerFunctions();
   RegisterSoundFunctions();
