@@ -135,6 +135,23 @@ TEST_F(D3dDrawTest, VerticesWithoutNormalsAreUnlit) {
   EXPECT_TRUE(PixelNear(64, 48, 0));
 }
 
+TEST_F(D3dDrawTest, NormalsTurnWithTheSurfaceUnderUnevenScaling) {
+  // A normal tilted towards +x: stretching the world along x tilts the
+  // surface it stands for back towards the eye, and its normal with it.
+  Colour(kWhite);
+  Call("d3d_set_lighting", {1});
+  Call("d3d_light_define_direction", {0, 0, 0, 1, kWhite});
+  Call("d3d_light_enable", {0, 1});
+  Call("d3d_transform_set_scaling", {2, 1, 1});
+  Call("d3d_primitive_begin", {6});
+  const double corners[4][2] = {{-10, -10}, {-10, 10}, {10, 10}, {10, -10}};
+  for (const auto& c : corners) Call("d3d_vertex_normal", {c[0], c[1], 0, 1, 0, -1});
+  Call("d3d_primitive_end");
+  // The normal becomes (0.5, 0, -1), of cosine 2 / sqrt(5) with the light.
+  const int32_t lit = static_cast<int32_t>(std::lround(255 * 2 / std::sqrt(5.0)));
+  EXPECT_TRUE(PixelNear(64, 48, lit * 0x010101, 2));
+}
+
 TEST_F(D3dDrawTest, FogMixesTheFogColourInWithDistance) {
   Colour(kWhite);
   Call("d3d_set_fog", {1, kBlue, 50, 150});
