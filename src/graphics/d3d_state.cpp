@@ -36,11 +36,11 @@ void SetView(double x, double y, double w, double h, double angle, bool perspect
   const double a = -angle * std::numbers::pi / 180.0;
   const RVector3 up{F(std::sin(a)), F(std::cos(a)), 0};
   const RVector3 at{F(cx), F(cy), 0};
+  // A negative height makes y grow downwards.
   if (perspective) {
     SetViewAndProjection(MatrixLookAtLH({at.x, at.y, F(-w)}, at, up),
-                         MatrixPerspectiveLH(1.0f, F(h / w), 1.0f, 32000.0f));
+                         MatrixPerspectiveLH(1.0f, F(-h / w), 1.0f, 32000.0f));
   } else {
-    // A negative height makes y grow downwards.
     SetViewAndProjection(MatrixLookAtLH({at.x, at.y, -16000.0f}, at, up),
                          MatrixOrthoLH(F(w), F(-h), 1.0f, 32000.0f));
   }

@@ -236,6 +236,10 @@ TEST_F(D3dDrawTest, TwoDimensionalDrawingTakesTheDepth) {
   Call("d3d_set_depth", {0});
   Colour(kRed);
   Call("draw_rectangle", {0, 0, 64, 96, 0});
+  Colour(kWhite);
+  Call("draw_rectangle", {0, 0, 20, 20, 0});  // the top left stays there
+  EXPECT_TRUE(PixelNear(10, 10, kWhite));
+  EXPECT_TRUE(PixelNear(10, 85, kRed));
   Call("d3d_set_depth", {100});
   Colour(kGreen);
   Call("draw_rectangle", {32, 0, 128, 96, 0});
