@@ -29,7 +29,9 @@ LX_FUNCTION(D3dSetHidden) { SetHiddenSurfaceRemoval(FlagArg(args[0])); }
 LX_FUNCTION(D3dSetLighting) { SetLighting(FlagArg(args[0])); }
 LX_FUNCTION(D3dSetShading) { SetSmoothShading(FlagArg(args[0])); }
 LX_FUNCTION(D3dSetCulling) { SetCulling(FlagArg(args[0])); }
-LX_FUNCTION(D3dSetFog) { SetFog(FlagArg(args[0]), IntArg(args[1]), Float(args[2]), Float(args[3])); }
+LX_FUNCTION(D3dSetFog) {
+  SetFog(FlagArg(args[0]), IntArg(args[1]), Float(args[2]), Float(args[3]));
+}
 LX_FUNCTION(D3dSetDepth) { Set3DDepth(R(args[0])); }
 
 // ---- Camera ---------------------------------------------------------------------------
@@ -126,16 +128,16 @@ LX_FUNCTION(D3dDrawBlock) {
             IntArg(args[6]));
 }
 LX_FUNCTION(D3dDrawCylinder) {
-  DrawSolid(CylinderSolid(R(args[0]), R(args[1]), R(args[2]), R(args[3]), R(args[4]), R(args[5]),
-                          R(args[7]), R(args[8]), FlagArg(args[9]), IntArg(args[10]),
-                          DrawDeviceColour()),
-            IntArg(args[6]));
+  DrawSolid(
+      CylinderSolid(R(args[0]), R(args[1]), R(args[2]), R(args[3]), R(args[4]), R(args[5]),
+                    R(args[7]), R(args[8]), FlagArg(args[9]), IntArg(args[10]), DrawDeviceColour()),
+      IntArg(args[6]));
 }
 LX_FUNCTION(D3dDrawCone) {
-  DrawSolid(ConeSolid(R(args[0]), R(args[1]), R(args[2]), R(args[3]), R(args[4]), R(args[5]),
-                      R(args[7]), R(args[8]), FlagArg(args[9]), IntArg(args[10]),
-                      DrawDeviceColour()),
-            IntArg(args[6]));
+  DrawSolid(
+      ConeSolid(R(args[0]), R(args[1]), R(args[2]), R(args[3]), R(args[4]), R(args[5]), R(args[7]),
+                R(args[8]), FlagArg(args[9]), IntArg(args[10]), DrawDeviceColour()),
+      IntArg(args[6]));
 }
 LX_FUNCTION(D3dDrawEllipsoid) {
   DrawSolid(EllipsoidSolid(R(args[0]), R(args[1]), R(args[2]), R(args[3]), R(args[4]), R(args[5]),
@@ -260,8 +262,8 @@ void RegisterD3dFunctions() {
   RegisterFunction("d3d_model_vertex_normal", Record<K::kVertexNormal>, 7);
   RegisterFunction("d3d_model_vertex_normal_color", Record<K::kVertexNormalColour>, 9);
   RegisterFunction("d3d_model_vertex_normal_texture", Record<K::kVertexNormalTexture>, 9);
-  RegisterFunction("d3d_model_vertex_normal_texture_color",
-                   Record<K::kVertexNormalTextureColour>, 11);
+  RegisterFunction("d3d_model_vertex_normal_texture_color", Record<K::kVertexNormalTextureColour>,
+                   11);
   RegisterFunction("d3d_model_block", Record<K::kBlock>, 9);
   RegisterFunction("d3d_model_cylinder", Record<K::kCylinder>, 11);
   RegisterFunction("d3d_model_cone", Record<K::kCone>, 11);

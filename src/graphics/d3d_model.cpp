@@ -109,14 +109,14 @@ void C3D_Model::Draw(double x, double y, double z, int32_t texture) const {
         DrawSolid(BlockSolid(x1, y1, z1, x2, y2, z2, a[6], a[7], current), texture);
         break;
       case ModelCommandKind::kCylinder:
-        DrawSolid(CylinderSolid(x1, y1, z1, x2, y2, z2, a[6], a[7], a[8] >= 0.5,
-                                RoundToInt32(a[9]), current),
+        DrawSolid(CylinderSolid(x1, y1, z1, x2, y2, z2, a[6], a[7], a[8] >= 0.5, RoundToInt32(a[9]),
+                                current),
                   texture);
         break;
       case ModelCommandKind::kCone:
-        DrawSolid(ConeSolid(x1, y1, z1, x2, y2, z2, a[6], a[7], a[8] >= 0.5, RoundToInt32(a[9]),
-                            current),
-                  texture);
+        DrawSolid(
+            ConeSolid(x1, y1, z1, x2, y2, z2, a[6], a[7], a[8] >= 0.5, RoundToInt32(a[9]), current),
+            texture);
         break;
       case ModelCommandKind::kEllipsoid:
         DrawSolid(EllipsoidSolid(x1, y1, z1, x2, y2, z2, a[6], a[7], RoundToInt32(a[8]), current),

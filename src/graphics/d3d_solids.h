@@ -61,8 +61,8 @@ RSolid EllipsoidSolid(double x1, double y1, double z1, double x2, double y2, dou
 // Nothing when both points have the same x and y.
 RSolid WallSolid(double x1, double y1, double z1, double x2, double y2, double z2, double hrepeat,
                  double vrepeat, uint32_t colour);
-RSolid FloorSolid(double x1, double y1, double z1, double x2, double y2, double z2,
-                  double hrepeat, double vrepeat, uint32_t colour);
+RSolid FloorSolid(double x1, double y1, double z1, double x2, double y2, double z2, double hrepeat,
+                  double vrepeat, uint32_t colour);
 
 // Draws the parts with the texture (-1 for none), its addressing set to
 // repeat for the drawing and restored afterwards.

@@ -65,9 +65,9 @@ TEST_F(D3dModelTest, RecordingKeepsTheArgumentsInOrder) {
        {RValue(m), RValue(1.0), RValue(2.0), RValue(3.0), RValue(4.0), RValue(5.0), RValue(6.0),
         RValue(7.0), RValue(8.0), RValue(9.0), RValue(10.0)});
   Call("d3d_model_primitive_end", {RValue(m)});
-  Call("d3d_model_cone", {RValue(m), RValue(1.0), RValue(2.0), RValue(3.0), RValue(4.0),
-                          RValue(5.0), RValue(6.0), RValue(7.0), RValue(8.0), RValue(1.0),
-                          RValue(24.0)});
+  Call("d3d_model_cone",
+       {RValue(m), RValue(1.0), RValue(2.0), RValue(3.0), RValue(4.0), RValue(5.0), RValue(6.0),
+        RValue(7.0), RValue(8.0), RValue(1.0), RValue(24.0)});
   using K = ModelCommandKind;
   const std::vector<RModelCommand> want = {
       Command(K::kPrimitiveBegin, {4}),
@@ -86,8 +86,7 @@ TEST_F(D3dModelTest, SavedModelLoadsBackRoundedToFourDecimals) {
   Call("d3d_model_vertex_color", {RValue(m), RValue(1.23456), RValue(-0.00004), RValue(-2.5),
                                   RValue(double(0xFF8000)), RValue(0.5)});
   Call("d3d_model_ellipsoid", {RValue(m), RValue(0.0), RValue(0.0), RValue(0.0), RValue(1e6),
-                               RValue(2.0), RValue(3.0), RValue(1.0), RValue(1.0),
-                               RValue(24.0)});
+                               RValue(2.0), RValue(3.0), RValue(1.0), RValue(1.0), RValue(24.0)});
   ASSERT_EQ(Call("d3d_model_save", {RValue(m), RValue("shape.d3d")}).real(), 1);
   const std::string text = ReadFile(Work() / "shape.d3d");
   EXPECT_EQ(text.substr(0, text.find("\r\n", 8) + 2),
@@ -145,7 +144,8 @@ TEST_F(D3dModelTest, DamagedFilesFailAndLeaveTheModelEmpty) {
   EXPECT_EQ(Call("d3d_model_load", {RValue(m), RValue("odd.d3d")}).real(), 1);
   ASSERT_EQ(Commands(m).size(), 2u);
   EXPECT_EQ(Commands(m)[0].kind, 99);
-  EXPECT_EQ(Commands(m)[1], Command(ModelCommandKind::kVertex, {1, -2, 30, 0.5, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(Commands(m)[1],
+            Command(ModelCommandKind::kVertex, {1, -2, 30, 0.5, 5, 6, 7, 8, 9, 10}));
   Call("d3d_model_draw", {RValue(m), RValue(0.0), RValue(0.0), RValue(0.0), RValue(-1.0)});
 }
 

@@ -152,8 +152,8 @@ TEST_F(D3dStateTest, AddedTransformsApplyAfterTheOnesBefore) {
 
 TEST_F(D3dStateTest, TransformStackHoldsUpTo1001Matrices) {
   EXPECT_EQ(Call("d3d_transform_stack_empty").real(), 1);
-  for (const char* name : {"d3d_transform_stack_pop", "d3d_transform_stack_top",
-                           "d3d_transform_stack_discard"}) {
+  for (const char* name :
+       {"d3d_transform_stack_pop", "d3d_transform_stack_top", "d3d_transform_stack_discard"}) {
     EXPECT_EQ(Call(name).real(), 0) << name;
   }
   for (int i = 0; i < 1001; ++i) {
@@ -177,8 +177,8 @@ TEST_F(D3dStateTest, TransformStackHoldsUpTo1001Matrices) {
 }
 
 TEST_F(D3dStateTest, LightsTakeGameColoursAndIgnoreUnknownIndices) {
-  Call("d3d_light_define_point", {RValue(2.0), RValue(1.0), RValue(2.0), RValue(3.0),
-                                  RValue(40.0), RValue(double(0x8000FF))});
+  Call("d3d_light_define_point", {RValue(2.0), RValue(1.0), RValue(2.0), RValue(3.0), RValue(40.0),
+                                  RValue(double(0x8000FF))});
   Call("d3d_light_enable", {RValue(2.0), RValue(1.0)});
   const platform::RLight& l = DeviceState().lights[2];
   EXPECT_TRUE(l.enabled && l.point);
@@ -245,8 +245,7 @@ TEST(D3dSolidTest, FacesTurnTowardsTheirNormals) {
   ExpectFacesTurnTowardsTheirNormals(CylinderSolid(0, 0, 0, 10, 20, 30, 1, 1, true, 12, c),
                                      "cylinder");
   ExpectFacesTurnTowardsTheirNormals(ConeSolid(0, 0, 0, 10, 20, 30, 1, 1, true, 12, c), "cone");
-  ExpectFacesTurnTowardsTheirNormals(EllipsoidSolid(0, 0, 0, 10, 20, 30, 1, 1, 12, c),
-                                     "ellipsoid");
+  ExpectFacesTurnTowardsTheirNormals(EllipsoidSolid(0, 0, 0, 10, 20, 30, 1, 1, 12, c), "ellipsoid");
   // Corners given the other way round make the same solid.
   ExpectFacesTurnTowardsTheirNormals(CylinderSolid(10, 20, 0, 0, 0, 30, 1, 1, true, 5, c),
                                      "mirrored cylinder");
