@@ -27,16 +27,6 @@ std::vector<std::unique_ptr<C3D_Model>>& Models() {
 
 // ---- Models -----------------------------------------------------------------------------
 
-void C3D_Model::Add(ModelCommandKind kind, std::initializer_list<double> values) {
-  RModelCommand c;
-  c.kind = static_cast<int32_t>(kind);
-  size_t i = 0;
-  for (double v : values) {
-    if (i < std::size(c.values)) c.values[i++] = v;
-  }
-  commands_.push_back(c);
-}
-
 bool C3D_Model::Load(std::string_view name) {
   namespace fs = std::filesystem;
   commands_.clear();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +15,6 @@ class C3D_Model {
  public:
   void Clear() { commands_.clear(); }
   void Add(const RModelCommand& command) { commands_.push_back(command); }
-  void Add(ModelCommandKind kind, std::initializer_list<double> values);
   const std::vector<RModelCommand>& commands() const { return commands_; }
 
   // A game file name. Failure leaves the model empty.
