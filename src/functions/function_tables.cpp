@@ -16,6 +16,7 @@
 #include "functions/room_commands.h"
 #include "functions/save_functions.h"
 #include "functions/string_functions.h"
+#include "graphics/d3d_functions.h"
 #include "graphics/draw_functions.h"
 #include "graphics/surface_functions.h"
 #include "graphics/text_functions.h"
@@ -47,6 +48,7 @@ void RegisterAllFunctions() {
   RegisterDrawFunctions();
   RegisterSurfaceFunctions();
   RegisterTextFunctions();
+  RegisterD3dFunctions();
   RegisterFileFunctions();
   RegisterMultiplayerFunctions();
   RegisterSoundFunctions();

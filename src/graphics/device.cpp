@@ -177,7 +177,8 @@ void SetDeviceView(double x, double y, double w, double h, double angle) {
   const RVector3 at{static_cast<float>(cx), static_cast<float>(cy), 0};
   if (d.state.mode_3d && d.state.perspective) {
     d.view = MatrixLookAtLH({at.x, at.y, static_cast<float>(-w)}, at, up);
-    d.projection = MatrixPerspectiveLH(1.0f, static_cast<float>(h / w), 1.0f, 32000.0f);
+    // Negative as in the orthographic view, or the room stands on its head.
+    d.projection = MatrixPerspectiveLH(1.0f, static_cast<float>(-h / w), 1.0f, 32000.0f);
   } else {
     d.view = MatrixLookAtLH({at.x, at.y, -16000.0f}, at, up);
     // A negative height makes y grow downwards.

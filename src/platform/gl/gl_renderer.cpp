@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,9 @@ uniform vec2 u_half_pixel;
 // Per light: position or direction in eye space (w 1 for a point light,
 // 0 for a direction), colour (a: 1 when on), range and linear attenuation.
 uniform vec4 u_light_place[8];
+// Normals turn with the surfaces they stand for (the inverse transpose of
+// the world and view transforms).
+uniform mat3 u_normal;
 uniform vec4 u_light_colour[8];
 uniform vec2 u_light_range[8];
 #endif
@@ -53,7 +57,9 @@ void main() {
                      -clip.y + u_half_pixel.y * clip.w,
                      2.0 * clip.z - clip.w, clip.w);
 #if LIGHTING
-  vec3 n = normalize(mat3(u_world_view) * a_normal);
+  vec3 n = u_normal * a_normal;
+  float n_length = length(n);
+  n = n_length > 0.0 ? n / n_length : vec3(0.0);  // no normal: unlit
   vec3 lit = vec3(0.0);
   for (int i = 0; i < 8; ++i) {
     if (u_light_colour[i].a == 0.0) continue;
@@ -751,7 +757,36 @@ class GlRenderer final : public Renderer {
     // Row-major arrays read as column-major matrices are the transposes the
     // shader's column vectors need.
     world_view_ = Multiply(world_, view_);
+    NormalMatrix(world_view_, normal_);
     ++uniform_version_;
+  }
+
+  // The inverse of the upper 3×3 of a row-major matrix, row-major: with
+  // column vectors in the shader it is the inverse transpose of the row
+  // vectors' matrix. A flat matrix keeps itself (transposed to match).
+  static void NormalMatrix(const RMatrix& matrix, float out[9]) {
+    const float* m = matrix.m;
+    auto a = [m](int r, int c) { return m[r * 4 + c]; };
+    const float c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
+    const float c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
+    const float c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
+    const float det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
+    if (std::fabs(det) < 1e-20f) {
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) out[r * 3 + c] = a(c, r);
+      }
+      return;
+    }
+    const float inv = 1.0f / det;
+    out[0] = c00 * inv;
+    out[1] = (a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2)) * inv;
+    out[2] = (a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1)) * inv;
+    out[3] = c01 * inv;
+    out[4] = (a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0)) * inv;
+    out[5] = (a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2)) * inv;
+    out[6] = c02 * inv;
+    out[7] = (a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1)) * inv;
+    out[8] = (a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)) * inv;
   }
 
   // Blending changes nothing when it replaces the target (one, zero) or
@@ -775,7 +810,7 @@ class GlRenderer final : public Renderer {
   struct Variant {
     GLuint program = 0;
     GLint world_view = -1, projection = -1, half_pixel = -1, fog_colour = -1, fog_range = -1;
-    GLint light_place = -1, light_colour = -1, light_range = -1;
+    GLint light_place = -1, light_colour = -1, light_range = -1, normal = -1;
     uint64_t uploaded = 0;  // the uniform version it holds
   };
 
@@ -810,6 +845,7 @@ class GlRenderer final : public Renderer {
     v.light_place = glGetUniformLocation(v.program, "u_light_place");
     v.light_colour = glGetUniformLocation(v.program, "u_light_colour");
     v.light_range = glGetUniformLocation(v.program, "u_light_range");
+    v.normal = glGetUniformLocation(v.program, "u_normal");
     glUseProgram(v.program);
     glUniform1i(glGetUniformLocation(v.program, "u_texture"), 0);
     current_program_ = v.program;
@@ -847,6 +883,8 @@ class GlRenderer final : public Renderer {
       glUniform2f(v.fog_range, s.fog_start, s.fog_end);
     }
     if (v.light_place >= 0) UploadLights(v);
+    // Rows given, so the shader's matrix is the one computed.
+    if (v.normal >= 0) glUniformMatrix3fv(v.normal, 1, GL_TRUE, normal_);
   }
 
   // Lights are given in world space; the shader lights in eye space, as the
@@ -879,6 +917,7 @@ class GlRenderer final : public Renderer {
   GLuint current_program_ = 0;
   uint64_t uniform_version_ = 1;
   RMatrix world_view_;
+  float normal_[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   float half_pixel_[2] = {0, 0};
   GLuint vao_ = 0;
   GLuint vbo_ = 0;
