@@ -8,6 +8,7 @@ namespace {
 
 platform::Renderer* g_renderer = nullptr;
 std::vector<RTexture> g_textures;
+uint64_t g_generation = 0;
 
 RTexture* Slot(int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= g_textures.size()) return nullptr;
@@ -57,7 +58,10 @@ void ClearTextures() {
     }
   }
   g_textures.clear();
+  ++g_generation;
 }
+
+uint64_t TextureListGeneration() { return g_generation; }
 
 int32_t CreateTexture(int32_t width, int32_t height, bool render_target) {
   return NewTexture(width, height, render_target, nullptr);

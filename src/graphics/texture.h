@@ -27,6 +27,9 @@ void SetTextureRenderer(platform::Renderer* renderer);
 platform::Renderer* TextureRenderer();
 // Frees every texture and empties the list.
 void ClearTextures();
+// Goes up each time the list is emptied, so that a holder of indices can
+// tell that its textures are gone (indices are reused from 0 afterwards).
+uint64_t TextureListGeneration();
 
 // An index, or -1 when no texture can be made.
 int32_t CreateTexture(int32_t width, int32_t height, bool render_target);
