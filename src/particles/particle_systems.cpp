@@ -543,7 +543,10 @@ void DrawParticleSystemsAt(double depth) {
   auto& systems = Systems();
   for (size_t i = 0; i < systems.size(); ++i) {
     const RParticleSystem* s = systems[i].get();
-    if (s && s->in_use && s->automatic_draw && std::fabs(s->depth - depth) <= kDepthGroup) {
+    // Those above `depth` by less than the group's reach went with the group
+    // above: drawing them here again would draw them twice.
+    if (s && s->in_use && s->automatic_draw && s->depth <= depth &&
+        s->depth >= depth - kDepthGroup) {
       DrawParticleSystem(*s);
     }
   }

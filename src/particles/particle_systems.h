@@ -157,8 +157,9 @@ void UpdateAutomaticParticleSystems();
 // The highest depth of the systems that draw automatically, among those
 // below `below` by more than the 0.01 that groups depths; -1e9 when none.
 double ParticleDepthBelow(double below);
-// Draws every system that draws automatically whose depth is within 0.01
-// of `depth`, in list order.
+// Draws every system that draws automatically whose depth is at most 0.01
+// below `depth` (and not above it), in list order. Walking down from the
+// highest depth with ParticleDepthBelow, each system is drawn once.
 void DrawParticleSystemsAt(double depth);
 
 }  // namespace lx
