@@ -230,6 +230,34 @@ const uint8_t* ParticleShapeMask(int shape) {
   return masks[static_cast<size_t>(shape)].data();
 }
 
+RShapeBox ParticleShapeBox(int shape) {
+  static const std::vector<RShapeBox> boxes = [] {
+    std::vector<RShapeBox> all;
+    for (int s = 0; s < kParticleShapeCount; ++s) {
+      const uint8_t* m = ParticleShapeMask(s);
+      int x1 = kSize, y1 = kSize, x2 = -1, y2 = -1;
+      for (int j = 0; j < kSize; ++j) {
+        for (int i = 0; i < kSize; ++i) {
+          if (m[j * kSize + i] == 0) continue;
+          x1 = std::min(x1, i), y1 = std::min(y1, j);
+          x2 = std::max(x2, i), y2 = std::max(y2, j);
+        }
+      }
+      RShapeBox box;
+      if (x2 >= 0) {
+        box.left = std::max(0, x1 - 1);
+        box.top = std::max(0, y1 - 1);
+        box.width = std::min(kSize - 1, x2 + 1) - box.left + 1;
+        box.height = std::min(kSize - 1, y2 + 1) - box.top + 1;
+      }
+      all.push_back(box);
+    }
+    return all;
+  }();
+  if (shape < 0 || shape >= kParticleShapeCount) return RShapeBox();
+  return boxes[static_cast<size_t>(shape)];
+}
+
 void PrepareParticleShapeTextures() {
   if (!HasDevice()) return;
   ShapeTextures& t = Textures();

@@ -15,6 +15,15 @@ inline constexpr int kParticleShapeOrigin = 32;
 // first; nullptr for a number outside 0..13.
 const uint8_t* ParticleShapeMask(int shape);
 
+// The part of a shape's image that can show: its visible texels with one
+// clear texel around them. Drawing only this part of the texture gives the
+// same pixels as the whole image (filtering reaches one texel), for far
+// fewer pixels on small shapes such as the pixel and the line.
+struct RShapeBox {
+  int32_t left = 0, top = 0, width = kParticleShapeSize, height = kParticleShapeSize;
+};
+RShapeBox ParticleShapeBox(int shape);
+
 // Makes the textures of every shape when there is a device and they are not
 // made on it yet.
 void PrepareParticleShapeTextures();

@@ -335,6 +335,7 @@ struct DrawLook {
   const RParticleType* t = nullptr;
   const CSprite* sprite = nullptr;  // null: the built-in shape
   int32_t shape_texture = -1;
+  RShapeBox box;  // the part of the shape drawn
   double xorigin = 0, yorigin = 0;
   bool drawable = false;
 };
@@ -353,6 +354,7 @@ DrawLook LookFor(int32_t type) {
     look.drawable = sprite->frame_count() > 0;
   } else {
     look.shape_texture = ParticleShapeTexture(look.t->shape);
+    look.box = ParticleShapeBox(look.t->shape);
     look.xorigin = look.yorigin = kParticleShapeOrigin;
     look.drawable = look.shape_texture >= 0;
   }
@@ -388,8 +390,26 @@ void DrawOne(const RParticleSystem& s, const RParticle& p, const DrawLook& look,
     additive = t.additive;
     SetBlendMode(additive ? 1 : 0);
   }
-  DrawTextureTransformed(texture, look.xorigin, look.yorigin, s.x + p.x, s.y + p.y,
-                         size * t.xscale, size * t.yscale, angle * kDegrees, p.colour, p.alpha);
+  const double x = s.x + p.x, y = s.y + p.y;
+  const double xscale = size * t.xscale, yscale = size * t.yscale;
+  const double radians = angle * kDegrees;
+  const RShapeBox& b = look.box;
+  if (look.sprite || (b.width == kParticleShapeSize && b.height == kParticleShapeSize)) {
+    DrawTextureTransformed(texture, look.xorigin, look.yorigin, x, y, xscale, yscale, radians,
+                           p.colour, p.alpha);
+    return;
+  }
+  // Only the shape's box: its corner is where the whole image would put it,
+  // turned about the particle as the whole image would be.
+  const double dx = (b.left - look.xorigin) * xscale, dy = (b.top - look.yorigin) * yscale;
+  double cx = x + dx, cy = y + dy;
+  if (std::fabs(radians) >= 0.01) {
+    const double ca = std::cos(radians), sa = std::sin(radians);
+    cx = x + dx * ca + dy * sa;
+    cy = y - dx * sa + dy * ca;
+  }
+  DrawTexturePart(texture, b.left, b.top, b.width, b.height, cx, cy, xscale, yscale, radians,
+                  p.colour, p.alpha);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // of runs of one type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "graphics/graphics_start.h"
 #include "graphics/room_draw.h"
 #include "graphics/texture.h"
+#include "graphics/textured_quad.h"
+#include "particles/particle_shapes.h"
 #include "graphics/drawing_fixture.h"
 #include "particles/particle_functions.h"
 #include "particles/particle_systems.h"
@@ -202,12 +207,12 @@ TEST_F(ParticleDrawTest, EffectsAppearAboveAndBelowInstances) {
   EXPECT_TRUE(Near(190, 5, 0));
 }
 
-class ParticleBatchTest : public testing::DrawingTest {
+class ParticleDeviceTest : public testing::DrawingTest {
  protected:
   void TearDown() override { DestroyAllParticles(); }
 };
 
-TEST_F(ParticleBatchTest, ARunOfOneTypeIsOneDrawCall) {
+TEST_F(ParticleDeviceTest, ARunOfOneTypeIsOneDrawCall) {
   DestroyAllParticles();
   RParticleSystem& s = *GetParticleSystem(CreateParticleSystem());
   const int32_t plain = CreateParticleType(), added = CreateParticleType();
@@ -230,6 +235,48 @@ TEST_F(ParticleBatchTest, ARunOfOneTypeIsOneDrawCall) {
   SetInterpolation(false);
   DrawParticleSystem(s);
   EXPECT_FALSE(DeviceState().interpolation);
+}
+
+TEST_F(ParticleDeviceTest, ShapesDrawAsTheirWholeImages) {
+  // Each shape turned and scaled: once as the whole image, once as a
+  // particle (which draws only the part of the image that can show).
+  DestroyAllParticles();
+  RParticleSystem& s = *GetParticleSystem(CreateParticleSystem());
+  const int32_t t = CreateParticleType();
+  RParticleType& type = *GetParticleType(t);
+  type.size_min = type.size_max = 0.75;
+  type.xscale = 1.25;
+  type.angle_min = type.angle_max = 30;
+  type.colour[0] = 0x40C0FF;
+  type.alpha1 = 0.75;
+  SetInterpolation(true);
+  for (int shape = 0; shape < kParticleShapeCount; ++shape) {
+    SCOPED_TRACE(shape);
+    r->Clear(0xFF000000, true, false);
+    type.shape = shape;
+    s.particles.clear();
+    CreateParticles(s, 64, 48, t, 1);
+    DrawParticleSystem(s);
+    const std::optional<CBitmap32> part = ReadBack(0, 0, 128, 96);
+    r->Clear(0xFF000000, true, false);
+    DrawTextureTransformed(ParticleShapeTexture(shape), 32, 32, 64, 48, 0.75 * 1.25, 0.75,
+                           30 * 3.14159265358979323846 / 180, 0x40C0FF, 0.75);
+    const std::optional<CBitmap32> whole = ReadBack(0, 0, 128, 96);
+    ASSERT_TRUE(whole && part);
+    int worst = 0, lit = 0;
+    for (int y = 0; y < 96; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const uint32_t a = whole->At(x, y), b = part->At(x, y);
+        lit += (a & 0xFFFFFF) != 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+      }
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_LE(worst, 1);
+  }
+  DestroyAllParticles();
 }
 
 }  // namespace
