@@ -186,8 +186,9 @@ class TypeCache {
   const RParticleType* found_ = nullptr;
 };
 
-// Step 1: ages, deaths with their death particles, step particles.
-void Live(RParticleSystem& s) {
+// Step 1: ages, deaths with their death particles, step particles. The dead
+// are only marked; true when there are any to remove.
+bool Live(RParticleSystem& s) {
   TypeCache types;
   bool any_dead = false;
   // Particles made here are not aged in this pass.
@@ -207,7 +208,7 @@ void Live(RParticleSystem& s) {
       AddParticles(s, t->step_type, x, y, ParticleNumber(t->step_number), -1);
     }
   }
-  if (any_dead) RemoveDead(s.particles);
+  return any_dead;
 }
 
 // Step 2 for one particle.
@@ -250,8 +251,13 @@ void Move(RParticle& p, const RParticleType& t, const std::vector<RAttractor>& a
   if (t.speed_wiggle != 0) speed += t.speed_wiggle * Wave(p.age + 4LL * p.phase, 20);
   if (t.direction_wiggle != 0) direction += t.direction_wiggle * Wave(p.age + 3LL * p.phase, 24);
   if (speed != 0) {
-    p.x += speed * std::cos(direction * kDegrees);
-    p.y -= speed * std::sin(direction * kDegrees);
+    if (direction != p.trig_direction) {
+      p.trig_direction = direction;
+      p.cos_direction = std::cos(direction * kDegrees);
+      p.sin_direction = std::sin(direction * kDegrees);
+    }
+    p.x += speed * p.cos_direction;
+    p.y -= speed * p.sin_direction;
   }
   p.x += shift_x;
   p.y += shift_y;
@@ -486,7 +492,7 @@ bool BurstEmitter(RParticleSystem& system, const REmitter& emitter, int32_t type
 // ---- Update and drawing ---------------------------------------------------------------------
 
 void UpdateParticleSystem(RParticleSystem& s) {
-  Live(s);
+  const bool any_dead = Live(s);
 
   const bool any_attractor = AnyInUse(s.attractors);
   const bool any_deflector = AnyInUse(s.deflectors);
@@ -495,14 +501,22 @@ void UpdateParticleSystem(RParticleSystem& s) {
   TypeCache types;
   if (!any_deflector && !any_changer && !any_destroyer) {
     // Nothing comes between motion and appearance, and motion draws no
-    // random numbers, so one pass does both in the same order.
-    for (RParticle& p : s.particles) {
+    // random numbers, so one pass does both in the same order; it also
+    // closes the gaps the dead left, keeping the order.
+    std::vector<RParticle>& all = s.particles;
+    size_t kept = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (!all[i].alive) continue;
+      if (kept != i) all[kept] = all[i];
+      RParticle& p = all[kept++];
       const RParticleType* t = types.Find(p.type);
       const RParticleType& b = t ? *t : GoneType();
       Move(p, b, s.attractors, any_attractor);
       Appear(p, b, t != nullptr);
     }
+    all.resize(kept);
   } else {
+    if (any_dead) RemoveDead(s.particles);
     for (RParticle& p : s.particles) Move(p, types.Behaviour(p.type), s.attractors, any_attractor);
     if (any_deflector) Deflect(s);
     if (any_changer) Change(s);

@@ -25,6 +25,9 @@ struct RParticle {
   double speed = 0, direction = 0, angle = 0;
   double alpha = 1;
   double size = 1;
+  // The cosine and sine of `trig_direction`: most particles keep their
+  // direction, so their step needs no new ones.
+  double trig_direction = 0, cos_direction = 1, sin_direction = 0;
 };
 
 // Region shapes of emitters, destroyers and changers.
