@@ -9,6 +9,7 @@
 #include <string>
 
 #include "code/function_registry.h"
+#include "functions/function_tables.h"
 #include "functions/random.h"
 #include "particles/effects.h"
 #include "particles/particle_functions.h"
@@ -273,6 +274,7 @@ TEST_F(EffectFunctionsTest, ASmallExplosionAtFullSpeed) {
 }
 
 TEST(ParticleFunctions, ThingsThatDoNotExistAreIgnoredAndAnswerZero) {
+  RegisterAllFunctions();
   DestroyAllParticles();
   const char* names[] = {
       "part_type_destroy", "part_type_exists", "part_type_clear", "part_type_shape",
