@@ -266,9 +266,7 @@ LX_FUNCTION(PartEmitterRegion) {
 LX_FUNCTION(PartEmitterBurst) {
   RParticleSystem* s = SystemArg(args);
   REmitter* e = ElementArg<kEmitters>(args);
-  // The emitter is copied: the burst grows the particle array, not the
-  // emitter table, but nothing should hold into a table while it runs.
-  if (s && e && !BurstEmitter(*s, REmitter(*e), Int(args[2]), Int(args[3]))) ReportFull();
+  if (s && e && !BurstEmitter(*s, *e, Int(args[2]), Int(args[3]))) ReportFull();
 }
 LX_FUNCTION(PartEmitterStream) {
   if (REmitter* e = ElementArg<kEmitters>(args)) {

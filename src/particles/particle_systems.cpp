@@ -31,14 +31,10 @@ std::vector<std::unique_ptr<RParticleSystem>>& Systems() {
   return systems;
 }
 
-// What a particle of a type that no longer exists follows: no change of
-// its own, no secondary particles.
+// What a particle of a type that no longer exists follows: the defaults,
+// which change nothing as it moves and ages.
 const RParticleType& GoneType() {
-  static const RParticleType gone = [] {
-    RParticleType t;
-    t.size_min = t.size_max = 0;
-    return t;
-  }();
+  static const RParticleType gone;
   return gone;
 }
 
@@ -527,10 +523,8 @@ void UpdateParticleSystem(RParticleSystem& s) {
     }
   }
 
-  // Streams; an emitter made by a burst cannot move the table (no code runs
-  // here), but copy it anyway to stay clear of the growing particle array.
-  for (size_t i = 0; i < s.emitters.size(); ++i) {
-    const REmitter e = s.emitters[i];
+  // Streams.
+  for (const REmitter& e : s.emitters) {
     if (e.in_use && e.stream_number != 0) BurstEmitter(s, e, e.stream_type, e.stream_number);
   }
 }
