@@ -22,6 +22,7 @@
 #include "graphics/text_functions.h"
 #include "graphics/window_functions.h"
 #include "multiplayer/mplay_functions.h"
+#include "particles/particle_functions.h"
 #include "sound/sound_functions.h"
 #include "world/builtin_global_variables.h"
 #include "world/builtin_instance_variables.h"
@@ -53,6 +54,7 @@ void RegisterAllFunctions() {
   RegisterMultiplayerFunctions();
   RegisterSoundFunctions();
   RegisterExternalFunctions();
+  RegisterParticleFunctions();
 }
 
 void RegisterAllVariables() {

@@ -576,6 +576,7 @@ void EndGame() {
   s.rooms.clear();
   s.carried.clear();
   if (GetRoomHooks().set_cursor) GetRoomHooks().set_cursor(true);
+  CallHook(GetRoomHooks().game_end);
 }
 
 }  // namespace lx

@@ -164,6 +164,9 @@ struct RoomHooks {
   std::function<void()> show_window;
   // true: the game's cursor is the default arrow; false: no cursor.
   std::function<void(bool)> set_cursor;
+  // After the game has ended (every run-time room freed): what lives only
+  // as long as a game goes.
+  std::function<void()> game_end;
 };
 RoomHooks& GetRoomHooks();
 
