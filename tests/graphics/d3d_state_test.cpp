@@ -13,45 +13,25 @@
 #include "support/fake_window.h"
 #include "support/recording_dialogs.h"
 
+#include "support/null_renderer.h"
+
 namespace lx {
 namespace {
 
 using testing::Call;
 
 // A renderer whose back buffer can be made to fail, as a lost device does.
-class FailingRenderer : public platform::Renderer {
+class FailingRenderer : public testing::NullRenderer {
  public:
   bool back_buffer_ok = true;
   int back_buffer_calls = 0;
   platform::RenderStates states;
 
-  platform::TextureHandle CreateTexture(int, int, bool, const uint32_t*, int*, int*) override {
-    return 0;
-  }
-  bool UploadTexture(platform::TextureHandle, int, int, int, int, const uint32_t*, int) override {
-    return false;
-  }
-  void DeleteTexture(platform::TextureHandle) override {}
-  bool ReadTexture(platform::TextureHandle, const platform::RRect&,
-                   std::vector<uint32_t>&) override {
-    return false;
-  }
   bool SetBackBufferSize(int, int) override {
     ++back_buffer_calls;
     return back_buffer_ok;
   }
-  bool SetRenderTarget(platform::TextureHandle) override { return true; }
-  void SetTexture(platform::TextureHandle) override {}
   void SetStates(const platform::RenderStates& s) override { states = s; }
-  void SetTransforms(const platform::RMatrix&, const platform::RMatrix&,
-                     const platform::RMatrix&) override {}
-  void SetViewport(const platform::RRect&) override {}
-  void Draw(platform::PrimitiveKind, const platform::RVertex*, int) override {}
-  void Clear(uint32_t, bool, bool) override {}
-  bool ReadPixels(const platform::RRect&, std::vector<uint32_t>&) override { return false; }
-  void Present(const platform::RPresent&) override {}
-  void Flush() override {}
-  int64_t TakeDrawCallCount() override { return 0; }
 };
 
 class D3dStateTest : public ::testing::Test {

@@ -4,11 +4,13 @@
 
 #include <map>
 
+#include "support/null_renderer.h"
+
 namespace lx {
 namespace {
 
 // A renderer that gives power-of-two textures and remembers what was loaded.
-class PowerOfTwoRenderer : public platform::Renderer {
+class PowerOfTwoRenderer : public testing::NullRenderer {
  public:
   struct Loaded {
     int w, h;
@@ -37,27 +39,6 @@ class PowerOfTwoRenderer : public platform::Renderer {
     return true;
   }
   void DeleteTexture(platform::TextureHandle) override { ++deleted; }
-  bool CopyTexture(platform::TextureHandle, int, int, platform::TextureHandle,
-                   const platform::RRect&) override {
-    return false;
-  }
-  bool ReadTexture(platform::TextureHandle, const platform::RRect&,
-                   std::vector<uint32_t>&) override {
-    return false;
-  }
-  bool SetBackBufferSize(int, int) override { return true; }
-  bool SetRenderTarget(platform::TextureHandle) override { return true; }
-  void SetTexture(platform::TextureHandle) override {}
-  void SetStates(const platform::RenderStates&) override {}
-  void SetTransforms(const platform::RMatrix&, const platform::RMatrix&,
-                     const platform::RMatrix&) override {}
-  void SetViewport(const platform::RRect&) override {}
-  void Draw(platform::PrimitiveKind, const platform::RVertex*, int) override {}
-  void Clear(uint32_t, bool, bool) override {}
-  bool ReadPixels(const platform::RRect&, std::vector<uint32_t>&) override { return false; }
-  void Present(const platform::RPresent&) override {}
-  void Flush() override {}
-  int64_t TakeDrawCallCount() override { return 0; }
 };
 
 class TextureListTest : public ::testing::Test {
