@@ -89,6 +89,7 @@ struct WithState {
 
 // Elements of `var` locals used as arrays, by register.
 using Rows = std::vector<std::vector<RValue>>;
+const Rows kNoRows;
 
 struct Frame {
   const CCode* code;
@@ -189,21 +190,32 @@ const char* RowColumnRegs(const RValue* R, int i1, int i2, int& row, int& col) {
   return static_cast<size_t>(col) < r.size() ? &r[col] : nullptr;
 }
 
-RValue& MakeElementAt(RValue& plain, Rows& rows, int row, int col) {
-  if ((row | col) == 0) return plain;
+// Grows the array to hold the element (rows and columns as needed).
+[[gnu::noinline]] RValue& GrowToElement(Rows& rows, int row, int col) {
   if (static_cast<size_t>(row) >= rows.size()) rows.resize(row + 1);
   std::vector<RValue>& r = rows[row];
   if (static_cast<size_t>(col) >= r.size()) r.resize(col + 1);
   return r[col];
 }
 
-Rows& LocalRows(Frame& f, int reg) {
-  if (!f.local_rows) f.local_rows = std::make_unique<std::vector<Rows>>(f.p->local_ids.size());
+[[gnu::always_inline]] inline RValue& MakeElementAt(RValue& plain, Rows& rows, int row, int col) {
+  if ((row | col) == 0) return plain;
+  if (static_cast<size_t>(row) < rows.size()) {
+    std::vector<RValue>& r = rows[row];
+    if (static_cast<size_t>(col) < r.size()) return r[col];
+  }
+  return GrowToElement(rows, row, col);
+}
+
+[[gnu::noinline]] void MakeLocalRows(Frame& f) {
+  f.local_rows = std::make_unique<std::vector<Rows>>(f.p->local_ids.size());
+}
+[[gnu::always_inline]] inline Rows& LocalRows(Frame& f, int reg) {
+  if (!f.local_rows) MakeLocalRows(f);
   return (*f.local_rows)[reg];
 }
-const Rows& LocalRowsIfAny(const Frame& f, int reg) {
-  static const Rows none;
-  return f.local_rows ? (*f.local_rows)[reg] : none;
+[[gnu::always_inline]] inline const Rows& LocalRowsIfAny(const Frame& f, int reg) {
+  return f.local_rows ? (*f.local_rows)[reg] : kNoRows;
 }
 
 int LocalById(const Frame& f, int id) {
@@ -781,14 +793,25 @@ L_CALLB: {
 L_CALLS: {
   RValue& out = pc->a == kResultReg ? *f.result : R[pc->a];
   RValue* args = R + pc->b;
-  int count = pc->c;
+  const int index = pc->d;
   out.SetReal(0);
-  const bool ok = CallScriptWithArguments(pc->d, f.self, f.other, out, args, count);
+  if (!ScriptExists(index)) {
+    // A script that no longer exists fails without a message of its own.
+    if (CompileErrorFlag()) return false;
+    FAIL("Trying to execute non-existing script.");
+  }
+  int count = pc->c;
+  bool ok;
+  {
+    ArgumentsScope scope(args, count);
+    ok = ExecuteCode(f.self, f.other, GetScript(index), out);
+    count = g_argument_count;
+  }
   ClearArguments(args, count);
   if (ok) NEXT();
-  // A script that no longer exists fails without a message of its own.
-  if (CompileErrorFlag()) return false;
-  FAIL("Trying to execute non-existing script.");
+  out.SetString("ERROR");
+  SetRecordedMessage("In script " + ScriptName(index) + ":\r" + RecordedMessage());
+  return false;
 }
 L_RET:
   if (pc->c)
