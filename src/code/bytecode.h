@@ -45,6 +45,9 @@ namespace lx {
   X(GETELS)     /* a = element of self's variable b (hint d) */                               \
   X(GETELG)     /* a = element of global variable b (hint d) */                               \
   X(GETV)       /* a = variable ref p: any target and indices */                              \
+  X(ADDELL)     /* a = register g + element of local b (as GETELL) */                         \
+  X(ADDELS)     /* a = register g + element of self's variable b */                           \
+  X(ADDELG)     /* a = register g + element of global variable b */                           \
   X(TGTCHK)     /* register b must be a target (a real) */                                    \
   X(IDXCHK)     /* register b must be an array index */                                       \
   X(SETSELF)    /* self's variable b (hint d) = a; c: move */                                 \
@@ -63,6 +66,7 @@ namespace lx {
   X(JFALSE_LOOP) /* unless a >= 0.5, to b; a string fails with message p */                   \
   X(JSAME)      /* if a and c are of one kind and equal, to b */                              \
   X(REPINIT)    /* counter a = round(c), to b when it is 0 or less */                         \
+  X(FORLOOP)    /* real local a += g; to b if a (op d) (c + k), c -1: k */                    \
   X(REPLOOP)    /* counter a -= 1; while above 0, to b */                                     \
   X(WITHBEGIN)  /* with slot a for target c; to b when nothing to visit */                    \
   X(WITHNEXT)   /* slot a: next instance and to b, or restore */                              \

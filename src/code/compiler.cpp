@@ -638,7 +638,37 @@ class Compiler {
     return d;
   }
 
+  // l + element: the sum of neighbours and the like, in one instruction.
+  bool ElementSum(const RToken& t, int want, Operand& out) {
+    if (t.op != kTokPlus || !IsVariable(t.children[1])) return false;
+    VarNode v = Split(t.children[1]);
+    if (!v.fixed || !v.index1) return false;
+    int op;
+    if (v.target == kTargetLocal)
+      op = OP_ADDELL;
+    else if (v.target == kTargetGlobal)
+      op = OP_ADDELG;
+    else if (OnSelf(v.target) && v.id >= kBuiltinIdLimit)
+      op = OP_ADDELS;
+    else
+      return false;
+    const int mark = top_;
+    const int l = ExprReg(t.children[0]);
+    IndexOperand i1, i2;
+    Indices(v, nullptr, i1, i2);
+    out = Dest(want, mark);
+    Instr& i = Emit(op, t.position, v.pos);
+    i.a = static_cast<uint16_t>(out.reg);
+    i.b = op == OP_ADDELL ? LocalRegister(v.id) : v.id;
+    i.d = -1;
+    i.g = l;
+    SetIndices(i, i1, i2);
+    return true;
+  }
+
   Operand Binary(const RToken& t, int want) {
+    Operand sum;
+    if (ElementSum(t, want, sum)) return sum;
     const int mark = top_;
     Operand l = Expr(t.children[0]);
     Operand r = Expr(t.children[1]);
@@ -943,6 +973,11 @@ class Compiler {
     const auto& ch = t.children;
     Stmt(ch[0]);
     const std::vector<char> start = written_;
+    Counting counting;
+    if (IsCounting(ch[2], ch[1], counting)) {
+      CountingFor(t, start, counting);
+      return;
+    }
     const int enter = Here();
     Emit(OP_JMP, 0);
     const int body = Here();
@@ -959,6 +994,104 @@ class Compiler {
     CondJump(ch[1], true, false, "Expression expected", t.position, back);
     PatchAll(back, body);
     p_.code[enter].b = cond;
+    PatchAll(c.breaks, Here());
+    PatchAll(c.continues, step);
+    written_ = start;
+  }
+
+  // A for loop that counts: the step adds a whole number to a real local,
+  // and the condition compares that local with a real that cannot fail to
+  // be read (a constant, a real local, or one plus or minus a constant).
+  // Step and test then take one instruction.
+  struct Counting {
+    int reg = -1;
+    int step = 0;
+    int cmp = 0;
+    int limit_reg = -1;
+    double limit = 0;
+  };
+
+  bool IsCounting(const RToken& step, const RToken& cond, Counting& out) {
+    if (step.kind != kNodeAssign || !IsVariable(step.children[0])) return false;
+    VarNode v = Split(step.children[0]);
+    if (!v.fixed || v.index1 || v.target != kTargetLocal) return false;
+    const int reg = FindLocal(v.id);
+    if (!real_[reg] || !written_[reg]) return false;
+    auto whole = [](const RToken& c, double sign, int& k) {
+      if (c.kind != kNodeConstant || !c.value.is_real()) return false;
+      const double d = c.value.real() * sign;
+      if (!(d >= -1e9 && d <= 1e9) || d != static_cast<int>(d)) return false;
+      k = static_cast<int>(d);
+      return true;
+    };
+    auto is_reg = [&](const RToken& c) {
+      if (!IsVariable(c)) return false;
+      VarNode w = Split(c);
+      return w.fixed && !w.index1 && w.target == kTargetLocal && w.id == v.id;
+    };
+    const RToken& value = step.children[1];
+    const int op = CombineOperator(step.op);
+    if (op == kTokPlus || op == kTokMinus) {
+      if (!whole(value, op == kTokPlus ? 1 : -1, out.step)) return false;
+    } else if (op == 0 && value.kind == kNodeBinary &&
+               (value.op == kTokPlus || value.op == kTokMinus) && is_reg(value.children[0])) {
+      if (!whole(value.children[1], value.op == kTokPlus ? 1 : -1, out.step)) return false;
+    } else {
+      return false;
+    }
+    if (cond.kind != kNodeBinary) return false;
+    switch (cond.op) {
+      case kTokLess:
+      case kTokLessEqual:
+      case kTokGreater:
+      case kTokGreaterEqual:
+      case kTokNotEqual:
+        break;
+      default:
+        return false;
+    }
+    if (!is_reg(cond.children[0])) return false;
+    const RToken& lim = cond.children[1];
+    out.reg = reg;
+    out.cmp = cond.op;
+    if (lim.kind == kNodeConstant) {
+      if (!lim.value.is_real()) return false;
+      out.limit = lim.value.real();
+      return true;
+    }
+    auto safe_local = [&](const RToken& c, int& r) {
+      if (!SafeReal(c) || c.kind == kNodeConstant) return false;
+      r = FindLocal(Split(c).id);
+      return true;
+    };
+    if (safe_local(lim, out.limit_reg)) return true;
+    if (lim.kind == kNodeBinary && (lim.op == kTokPlus || lim.op == kTokMinus) &&
+        safe_local(lim.children[0], out.limit_reg) && lim.children[1].kind == kNodeConstant &&
+        lim.children[1].value.is_real()) {
+      out.limit = lim.op == kTokPlus ? lim.children[1].value.real() : -lim.children[1].value.real();
+      return true;
+    }
+    return false;
+  }
+
+  void CountingFor(const RToken& t, const std::vector<char>& start, const Counting& k) {
+    const auto& ch = t.children;
+    std::vector<int> exit;
+    CondJump(ch[1], false, false, "Expression expected", t.position, exit);
+    const int body = Here();
+    ctx_.push_back(Context{Context::kLoop, 0, {}, {}});
+    Stmt(ch[3]);
+    Context c = std::move(ctx_.back());
+    ctx_.pop_back();
+    const int step = Here();
+    Instr& i = Emit(OP_FORLOOP, t.position);
+    i.a = static_cast<uint16_t>(k.reg);
+    i.b = body;
+    i.c = k.limit_reg;
+    i.d = k.cmp;
+    i.g = k.step;
+    i.k = k.limit;
+    PatchAll(exit, Here());
     PatchAll(c.breaks, Here());
     PatchAll(c.continues, step);
     written_ = start;

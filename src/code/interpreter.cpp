@@ -182,12 +182,19 @@ const char* RowColumnRegs(const RValue* R, int i1, int i2, int& row, int& col) {
   return Index(R[i2], col);
 }
 
+// The element (row, col >= 0) of an array, or nullptr (pointer compares:
+// no division by the element size).
+[[gnu::always_inline]] inline RValue* ElementIn(const Rows& rows, int row, int col) {
+  auto r = rows.begin() + row;
+  if (r >= rows.end()) return nullptr;
+  auto e = r->begin() + col;
+  return e < r->end() ? const_cast<RValue*>(&*e) : nullptr;
+}
+
 [[gnu::always_inline]] inline const RValue* ElementAt(const RValue& plain, const Rows& rows,
                                                       int row, int col) {
   if ((row | col) == 0) return &plain;
-  if (static_cast<size_t>(row) >= rows.size()) return nullptr;
-  const std::vector<RValue>& r = rows[row];
-  return static_cast<size_t>(col) < r.size() ? &r[col] : nullptr;
+  return ElementIn(rows, row, col);
 }
 
 // Grows the array to hold the element (rows and columns as needed).
@@ -200,10 +207,7 @@ const char* RowColumnRegs(const RValue* R, int i1, int i2, int& row, int& col) {
 
 [[gnu::always_inline]] inline RValue& MakeElementAt(RValue& plain, Rows& rows, int row, int col) {
   if ((row | col) == 0) return plain;
-  if (static_cast<size_t>(row) < rows.size()) {
-    std::vector<RValue>& r = rows[row];
-    if (static_cast<size_t>(col) < r.size()) return r[col];
-  }
+  if (RValue* e = ElementIn(rows, row, col)) return *e;
   return GrowToElement(rows, row, col);
 }
 
@@ -429,6 +433,7 @@ bool Run(Frame& f) {
   Instr* pc = code;
   RValue* const R = f.regs;
   const char* err = nullptr;
+  int row = 0, col = 0;  // of the element instructions
   CVariableList& globals = *g_globals;
 
 #define DISPATCH() goto* kLabels[pc->op]
@@ -500,7 +505,6 @@ L_GETBOTHER: {
   NEXT();
 }
 L_GETELL: {
-  int row, col;
   if ((err = RowColumn(R, pc, row, col))) goto fail;
   const RValue& plain = R[pc->b];
   const RValue* e =
@@ -515,7 +519,6 @@ L_GETELL: {
 }
 L_GETELS:
 L_GETELG: {
-  int row, col;
   if ((err = RowColumn(R, pc, row, col))) goto fail;
   CVariableList& list = pc->op == OP_GETELS ? f.self->variables : globals;
   const RVariable* v = list.Find(pc->b, HINT);
@@ -525,6 +528,31 @@ L_GETELG: {
     NEXT();
   }
   if (!ReadFailed(f, f.p->pos[pc - code], pc->b, (row | col) != 0, R[pc->a])) return false;
+  NEXT();
+}
+L_ADDELL:
+L_ADDELS:
+L_ADDELG: {
+  if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  const RValue* e;
+  int id;
+  if (pc->op == OP_ADDELL) {
+    const RValue& plain = R[pc->b];
+    e = plain.is_unset() ? nullptr : ElementAt(plain, LocalRowsIfAny(f, pc->b), row, col);
+    id = f.p->local_ids[pc->b];
+  } else {
+    CVariableList& list = pc->op == OP_ADDELS ? f.self->variables : globals;
+    const RVariable* v = list.Find(pc->b, HINT);
+    e = v ? ElementAt(v->value, v->rows, row, col) : nullptr;
+    id = pc->b;
+  }
+  if (e) {
+    if ((err = Binary<kTokPlus>(R[pc->a], R[pc->g], *e))) goto fail;
+    NEXT();
+  }
+  RValue zero;
+  if (!ReadFailed(f, f.p->pos2[pc - code], id, (row | col) != 0, zero)) return false;
+  if ((err = Binary<kTokPlus>(R[pc->a], R[pc->g], zero))) goto fail;
   NEXT();
 }
 L_GETV: {
@@ -576,11 +604,46 @@ L_SETBSELF: {
   if (b && b->writable && b->set && b->set(f.self, 0, R[pc->a])) NEXT();
   FAIL("Cannot assign to the variable");
 }
-L_SETELL:
+#define LX_STORE(E)                        \
+  do {                                     \
+    RValue& e_ = (E);                      \
+    if (pc->g & kConstSource)              \
+      e_.SetReal(pc->k);                   \
+    else if (pc->g & kMoveSource)          \
+      e_ = std::move(R[pc->a]);            \
+    else                                   \
+      e_ = R[pc->a];                       \
+  } while (0)
+L_SETELL: {
+  if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  if ((pc->g & 0xFFFF) == 0 && (row | col) != 0 && f.local_rows && !R[pc->b].is_unset()) {
+    if (RValue* e = ElementIn((*f.local_rows)[pc->b], row, col)) {
+      LX_STORE(*e);
+      NEXT();
+    }
+  }
+  goto setel_slow;
+}
 L_SETELS:
 L_SETELG: {
-  int row, col;
   if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  if ((pc->g & 0xFFFF) == 0) {
+    CVariableList& list = pc->op == OP_SETELS ? f.self->variables : globals;
+    if (RVariable* v = list.Find(pc->b, HINT)) {
+      if ((row | col) == 0) {
+        LX_STORE(v->value);
+        NEXT();
+      }
+      if (RValue* e = ElementIn(v->rows, row, col)) {
+        LX_STORE(*e);
+        NEXT();
+      }
+    }
+  }
+  goto setel_slow;
+}
+#undef LX_STORE
+setel_slow: {
   const int op = pc->g & 0xFFFF;
   RValue konst;
   if (pc->g & kConstSource) konst.SetReal(pc->k);
@@ -697,6 +760,32 @@ L_REPINIT: {
   const int64_t n = NearestEvenInt64(c.number());
   if (n <= 0) JUMP(pc->b);
   R[pc->a].SetReal(static_cast<double>(n));
+  NEXT();
+}
+L_FORLOOP: {
+  RValue& v = R[pc->a];
+  const double x = v.number() + pc->g;
+  v.SetReal(x);
+  const double lim = (pc->c >= 0 ? R[pc->c].number() : 0.0) + pc->k;
+  bool go;
+  switch (pc->d) {
+    case kTokLess:
+      go = x < lim;
+      break;
+    case kTokLessEqual:
+      go = x <= lim;
+      break;
+    case kTokGreater:
+      go = x > lim;
+      break;
+    case kTokGreaterEqual:
+      go = x >= lim;
+      break;
+    default:
+      go = x != lim;
+      break;
+  }
+  if (go) JUMP(pc->b);
   NEXT();
 }
 L_REPLOOP: {
