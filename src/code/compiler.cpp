@@ -11,7 +11,6 @@
 // later than it was computed, and something that may fail comes in between,
 // an explicit check is placed at the point where the tree would check.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "code/bytecode.h"
@@ -1246,18 +1245,7 @@ std::unique_ptr<ExecProgram> BuildExecProgram(const CCode& code, const RToken& r
     c.Program(root);
   else
     c.Expression(root);
-  if (std::getenv("LX_DUMP")) { void DumpProgram(const ExecProgram&); DumpProgram(*p); }
   return p;
 }
 
 }  // namespace lx
-#include <cstdio>
-#include <cstdlib>
-namespace lx {
-void DumpProgram(const ExecProgram& p) {
-  for (size_t i = 0; i < p.code.size(); ++i) {
-    const Instr& x = p.code[i];
-    std::fprintf(stderr, "%3zu op=%d a=%d b=%d c=%d d=%d k=%g e=%d f=%d\n", i, x.op, x.a, x.b, x.c, x.d, x.k, x.e, x.f);
-  }
-}
-}

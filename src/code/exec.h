@@ -53,6 +53,10 @@ struct ArgumentsScope {
   int saved_count;
 };
 
+// The code of script `index` (nullptr when not compiled); `exists` false
+// when there is no such script.
+const CCode* ScriptToCall(int index, bool& exists);
+
 // Runs script `index` for the caller's instances with `args` (count values,
 // room for sixteen) as its argument slots. Fails without a message of its
 // own when the script does not exist; a failing script leaves its message,

@@ -406,7 +406,7 @@ bool SameValue(const RValue& a, const RValue& b) {
   return a.is_real() ? a.real() == b.real() : a.text() == b.text();
 }
 
-void ClearArguments(RValue* args, int count) {
+[[gnu::always_inline]] inline void ClearArguments(RValue* args, int count) {
   for (int i = 0; i < count; ++i) {
     if (args[i].is_string()) args[i].SetReal(0);
   }
@@ -884,7 +884,9 @@ L_CALLS: {
   RValue* args = R + pc->b;
   const int index = pc->d;
   out.SetReal(0);
-  if (!ScriptExists(index)) {
+  bool exists;
+  const CCode* script = ScriptToCall(index, exists);
+  if (!exists) {
     // A script that no longer exists fails without a message of its own.
     if (CompileErrorFlag()) return false;
     FAIL("Trying to execute non-existing script.");
@@ -893,7 +895,7 @@ L_CALLS: {
   bool ok;
   {
     ArgumentsScope scope(args, count);
-    ok = ExecuteCode(f.self, f.other, GetScript(index), out);
+    ok = ExecuteCode(f.self, f.other, script, out);
     count = g_argument_count;
   }
   ClearArguments(args, count);

@@ -74,6 +74,11 @@ int FindScript(std::string_view name) {
   return -1;
 }
 
+const CCode* ScriptToCall(int index, bool& exists) {
+  exists = ScriptExists(index);
+  return exists ? g_scripts[index]->code.get() : nullptr;
+}
+
 CCode* GetScript(int index) { return ScriptExists(index) ? g_scripts[index]->code.get() : nullptr; }
 
 bool FindFunction(std::string_view name, int& id) {
