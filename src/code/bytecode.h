@@ -66,7 +66,7 @@ namespace lx {
   X(JFALSE_LOOP) /* unless a >= 0.5, to b; a string fails with message p */                   \
   X(JSAME)      /* if a and c are of one kind and equal, to b */                              \
   X(REPINIT)    /* counter a = round(c), to b when it is 0 or less */                         \
-  X(FORLOOP)    /* real local a += g; to b if a (op d) (c + k), c -1: k */                    \
+  X(FORLOOP)    /* real local a += g (or register e); to b if a (op d) (c + k) */             \
   X(REPLOOP)    /* counter a -= 1; while above 0, to b */                                     \
   X(WITHBEGIN)  /* with slot a for target c; to b when nothing to visit */                    \
   X(WITHNEXT)   /* slot a: next instance and to b, or restore */                              \

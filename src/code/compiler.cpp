@@ -1005,6 +1005,7 @@ class Compiler {
   struct Counting {
     int reg = -1;
     int step = 0;
+    int step_reg = -1;  // a real local added instead of `step`
     int cmp = 0;
     int limit_reg = -1;
     double limit = 0;
@@ -1016,6 +1017,7 @@ class Compiler {
     if (!v.fixed || v.index1 || v.target != kTargetLocal) return false;
     const int reg = FindLocal(v.id);
     if (!real_[reg] || !written_[reg]) return false;
+    out = Counting();
     auto whole = [](const RToken& c, double sign, int& k) {
       if (c.kind != kNodeConstant || !c.value.is_real()) return false;
       const double d = c.value.real() * sign;
@@ -1030,7 +1032,10 @@ class Compiler {
     };
     const RToken& value = step.children[1];
     const int op = CombineOperator(step.op);
-    if (op == kTokPlus || op == kTokMinus) {
+    if (op == kTokPlus && value.kind != kNodeConstant && SafeReal(value) &&
+        FindLocal(Split(value).id) != reg) {
+      out.step_reg = FindLocal(Split(value).id);
+    } else if (op == kTokPlus || op == kTokMinus) {
       if (!whole(value, op == kTokPlus ? 1 : -1, out.step)) return false;
     } else if (op == 0 && value.kind == kNodeBinary &&
                (value.op == kTokPlus || value.op == kTokMinus) && is_reg(value.children[0])) {
@@ -1089,6 +1094,7 @@ class Compiler {
     i.c = k.limit_reg;
     i.d = k.cmp;
     i.g = k.step;
+    i.e = k.step_reg;
     i.k = k.limit;
     PatchAll(exit, Here());
     PatchAll(c.breaks, Here());

@@ -9,6 +9,9 @@
 #include "code/interpreter.h"
 
 #include <alloca.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <deque>
 #include <memory>
@@ -132,17 +135,28 @@ struct Frame {
   out = static_cast<int>(i);
   return nullptr;
 }
-[[gnu::always_inline]] inline const char* Index(const RValue& v, int& out) {
-  if (v.is_real()) {
-    const double d = v.number();
-    if (d >= 0 && d < kArrayDimension) {
-      const int i = static_cast<int>(d);
-      if (i == d) {
-        out = i;
-        return nullptr;
-      }
+// A real index in range, rounded halves to even: the processor's own
+// rounding (the program never leaves round-to-nearest-even).
+[[gnu::always_inline]] inline bool IndexInRange(double d, int& out) {
+#if defined(__SSE2__)
+  if (d >= -0.5 && d < kArrayDimension - 0.5) {
+    out = _mm_cvtsd_si32(_mm_set_sd(d));
+    return true;
+  }
+#else
+  if (d >= 0 && d < kArrayDimension) {
+    const int i = static_cast<int>(d);
+    if (i == d) {
+      out = i;
+      return true;
     }
   }
+#endif
+  return false;
+}
+
+[[gnu::always_inline]] inline const char* Index(const RValue& v, int& out) {
+  if (v.is_real() && IndexInRange(v.number(), out)) return nullptr;
   return IndexSlow(v, out);
 }
 
@@ -151,13 +165,7 @@ struct Frame {
 [[gnu::always_inline]] inline const char* IndexAt(const RValue* R, int reg, int off, int& out) {
   if (off == 0 && reg >= 0) return Index(R[reg], out);
   const double d = (reg >= 0 ? R[reg].number() : 0.0) + off;
-  if (d >= 0 && d < kArrayDimension) {
-    const int i = static_cast<int>(d);
-    if (i == d) {
-      out = i;
-      return nullptr;
-    }
-  }
+  if (IndexInRange(d, out)) return nullptr;
   return IndexSlow(RValue(d), out);
 }
 
@@ -764,7 +772,7 @@ L_REPINIT: {
 }
 L_FORLOOP: {
   RValue& v = R[pc->a];
-  const double x = v.number() + pc->g;
+  const double x = v.number() + (pc->e >= 0 ? R[pc->e].number() : pc->g);
   v.SetReal(x);
   const double lim = (pc->c >= 0 ? R[pc->c].number() : 0.0) + pc->k;
   bool go;
