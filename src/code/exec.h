@@ -24,9 +24,9 @@ std::unique_ptr<ExecProgram> BuildExecProgram(const CCode& code, const RToken& r
 extern RValue* g_arguments;
 extern int g_argument_count;
 
+extern const RValue g_zero_argument;
 inline const RValue& ArgumentAt(int n) {
-  static const RValue zero;
-  return n < g_argument_count ? g_arguments[n] : zero;
+  return n < g_argument_count ? g_arguments[n] : g_zero_argument;
 }
 // Makes slots up to n hold values (the new ones the real 0).
 inline void ExtendArguments(int n) {

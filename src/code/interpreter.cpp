@@ -2,9 +2,8 @@
 // (bytecode.h) with one threaded dispatch loop.
 //
 // Registers come from a stack of value blocks that outlives the calls, so a
-// call allocates nothing: free registers always hold the real 0, a frame
-// marks its locals unwritten on entry and gives every register back as the
-// real 0 on exit. Reals are read and written in place; strings are shared
+// call allocates nothing: free registers hold no strings, a frame marks its
+// locals unwritten on entry and releases the strings it leaves on exit. Reals are read and written in place; strings are shared
 // and moved out of temporaries rather than copied.
 #include "code/interpreter.h"
 
@@ -52,8 +51,12 @@ class RegisterStack {
     used_ += n;
     return r;
   }
+  // Free registers may keep stale reals (every register is written before
+  // it is read); strings and unwritten marks must go.
   void Give(RValue* regs, size_t n, const Mark& mark) {
-    for (size_t i = 0; i < n; ++i) regs[i].SetReal(0);
+    for (size_t i = 0; i < n; ++i) {
+      if (!regs[i].is_real()) regs[i].SetReal(0);
+    }
     chunk_ = mark.chunk;
     used_ = mark.used;
   }

@@ -27,6 +27,7 @@ std::vector<std::unique_ptr<Script>> g_scripts;
 }  // namespace
 
 RValue* g_arguments = g_base_arguments;
+const RValue g_zero_argument;
 int g_argument_count = kMaxArguments;
 
 void SetScripts(const std::vector<ScriptSource>& scripts) {
