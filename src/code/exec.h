@@ -53,6 +53,10 @@ struct ArgumentsScope {
   int saved_count;
 };
 
+// Changes whenever scripts are set, compiled or freed: a script's code
+// looked up while it stays the same is still that script's code.
+extern int g_scripts_generation;
+
 // The code of script `index` (nullptr when not compiled); `exists` false
 // when there is no such script.
 const CCode* ScriptToCall(int index, bool& exists);

@@ -36,47 +36,54 @@ namespace {
 class RegisterStack {
  public:
   struct Mark {
-    size_t chunk, used;
+    size_t chunk;
+    RValue* top;
+    RValue* limit;
   };
 
-  RValue* Take(size_t n, Mark& mark) {
-    mark = {chunk_, used_};
-    if (chunks_.empty()) Add(0, n);
-    if (used_ + n > sizes_[chunk_]) {
-      ++chunk_;
-      used_ = 0;
-      if (chunk_ == chunks_.size() || sizes_[chunk_] < n) Add(chunk_, n);
-    }
-    RValue* r = chunks_[chunk_].get() + used_;
-    used_ += n;
+  [[gnu::always_inline]] RValue* Take(size_t n, Mark& mark) {
+    mark = {chunk_, top_, limit_};
+    if (static_cast<size_t>(limit_ - top_) < n) NextChunk(n);
+    RValue* r = top_;
+    top_ += n;
     return r;
   }
   // Free registers may keep stale reals (every register is written before
   // it is read); strings and unwritten marks must go.
-  void Give(RValue* regs, size_t n, const Mark& mark) {
-    for (size_t i = 0; i < n; ++i) {
-      if (!regs[i].is_real()) regs[i].SetReal(0);
+  [[gnu::always_inline]] void Give(RValue* regs, size_t n, const Mark& mark) {
+    int32_t kinds = 0;
+    for (size_t i = 0; i < n; ++i) kinds |= regs[i].kind();
+    if (kinds != kReal) {
+      for (size_t i = 0; i < n; ++i) {
+        if (!regs[i].is_real()) regs[i].SetReal(0);
+      }
     }
     chunk_ = mark.chunk;
-    used_ = mark.used;
+    top_ = mark.top;
+    limit_ = mark.limit;
   }
 
  private:
-  void Add(size_t at, size_t n) {
-    const size_t size = std::max<size_t>(n, 8192);
-    if (at == chunks_.size()) {
-      chunks_.push_back(std::make_unique<RValue[]>(size));
-      sizes_.push_back(size);
-    } else {  // a free chunk too small for this frame
-      chunks_[at] = std::make_unique<RValue[]>(size);
-      sizes_[at] = size;
+  // Moves to the next chunk, made (or made larger) to hold n registers.
+  [[gnu::noinline]] void NextChunk(size_t n) {
+    ++chunk_;  // from "none" (all ones) to 0
+    if (chunk_ == chunks_.size()) {
+      chunks_.emplace_back();
+      sizes_.push_back(0);
     }
+    if (sizes_[chunk_] < n) {
+      sizes_[chunk_] = std::max<size_t>(n, 8192);
+      chunks_[chunk_] = std::make_unique<RValue[]>(sizes_[chunk_]);
+    }
+    top_ = chunks_[chunk_].get();
+    limit_ = top_ + sizes_[chunk_];
   }
 
   std::vector<std::unique_ptr<RValue[]>> chunks_;
   std::vector<size_t> sizes_;
-  size_t chunk_ = 0;
-  size_t used_ = 0;
+  size_t chunk_ = static_cast<size_t>(-1);
+  RValue* top_ = nullptr;
+  RValue* limit_ = nullptr;
 };
 
 RegisterStack g_registers;
@@ -108,7 +115,72 @@ struct Frame {
   std::unique_ptr<std::vector<Rows>> local_rows;
   // Locals reached through a computed target whose id has no register.
   std::unique_ptr<CVariableList> extra_locals;
+
+  // A script frame run inside the caller's loop: where to go back to and
+  // what to give back.
+  Frame* caller = nullptr;
+  Instr* pc = nullptr;  // the caller's: its call instruction
+  int script = -1;
+  RValue* saved_args = nullptr;
+  int saved_count = 0;
+  RegisterStack::Mark mark{};
+  size_t used = 0;
+  size_t with_base = 0;
+  std::vector<WithState> with_storage;
 };
+
+// Script frames run inside a caller's loop, reused (never freed). Past this
+// many the calls nest through the interpreter again, where the stack guard
+// stops runaway recursion.
+constexpr size_t kMaxLoopFrames = 2048;
+std::vector<std::unique_ptr<Frame>> g_frame_pool;
+size_t g_frames_used = 0;
+
+// The program of a script that can run inside the caller's loop: compiled,
+// a program with statements. Anything else takes the general entry.
+[[gnu::always_inline]] inline const ExecProgram* PlainProgram(const CCode* code) {
+  if (!code || !code->compiled() || code->kind() != kProgramCode) return nullptr;
+  const ExecProgram* p = code->exec();
+  return p->empty_program || p->not_a_program ? nullptr : p;
+}
+
+[[gnu::always_inline]] inline Frame& EnterScriptFrame(const CCode* code, const ExecProgram* p, int script, RValue& result,
+                        const Frame& caller, RValue* args, int count) {
+  if (g_frames_used == g_frame_pool.size()) g_frame_pool.push_back(std::make_unique<Frame>());
+  Frame& g = *g_frame_pool[g_frames_used++];
+  ClearCompileError();
+  g.code = code;
+  g.p = p;
+  g.result = &result;
+  g.self = caller.self;
+  g.other = caller.other;
+  g.regs = g_registers.Take(static_cast<size_t>(p->registers), g.mark);
+  for (size_t i = 0; i < p->local_ids.size(); ++i) g.regs[i].MarkUnset();
+  g.used = static_cast<size_t>(p->used_registers);
+  g.with_base = g_with_used;
+  if (p->with_depth > 0) {
+    g.with_storage.resize(static_cast<size_t>(p->with_depth));
+    g.with = g.with_storage.data();
+  } else {
+    g.with = nullptr;
+  }
+  g.script = script;
+  g.saved_args = g_arguments;
+  g.saved_count = g_argument_count;
+  g_arguments = args;
+  g_argument_count = count;
+  return g;
+}
+
+[[gnu::always_inline]] inline void LeaveScriptFrame(Frame& g) {
+  g_with_used = g.with_base;
+  g_registers.Give(g.regs, g.used, g.mark);
+  if (g.local_rows) g.local_rows.reset();
+  if (g.extra_locals) g.extra_locals.reset();
+  g_arguments = g.saved_args;
+  g_argument_count = g.saved_count;
+  --g_frames_used;
+}
 
 // ---- Helpers of the slow paths ------------------------------------------------
 
@@ -426,7 +498,9 @@ bool SameValue(const RValue& a, const RValue& b) {
 
 // ---- The dispatch loop --------------------------------------------------------------
 
-bool Run(Frame& f) {
+bool Run(Frame& root) {
+  Frame* f = &root;
+  int nested = 0;  // script frames entered in this run
   static const void* const kLabels[] = {
 #define LX_OP(NAME) &&L_##NAME,
       LX_OPCODES(LX_OP)
@@ -440,9 +514,9 @@ bool Run(Frame& f) {
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == OP_COUNT);
 
-  Instr* const code = const_cast<Instr*>(f.p->code.data());
+  Instr* code = const_cast<Instr*>(f->p->code.data());
   Instr* pc = code;
-  RValue* const R = f.regs;
+  RValue* R = f->regs;
   const char* err = nullptr;
   int row = 0, col = 0;  // of the element instructions
   CVariableList& globals = *g_globals;
@@ -482,12 +556,12 @@ L_LOADK:
   R[pc->a].SetReal(pc->k);
   NEXT();
 L_LOADC:
-  R[pc->a] = f.p->constants[pc->b];
+  R[pc->a] = f->p->constants[pc->b];
   NEXT();
 L_CHECK: {
   RValue& v = R[pc->b];
   if (v.is_unset()) {
-    if (!ReadFailed(f, f.p->pos[pc - code], f.p->local_ids[pc->b], false, v)) return false;
+    if (!ReadFailed(*f, f->p->pos[pc - code], f->p->local_ids[pc->b], false, v)) goto unwind;
   }
   NEXT();
 }
@@ -499,46 +573,46 @@ L_ARG:
     R[pc->a] = v->value;                                                         \
     NEXT();                                                                      \
   }                                                                              \
-  if (!ReadFailed(f, f.p->pos[pc - code], pc->b, false, R[pc->a])) return false; \
+  if (!ReadFailed(*f, f->p->pos[pc - code], pc->b, false, R[pc->a])) goto unwind; \
   NEXT();
 L_GETSELF:
-  LX_GET(f.self->variables)
+  LX_GET(f->self->variables)
 L_GETOTHER:
-  LX_GET(f.other->variables)
+  LX_GET(f->other->variables)
 L_GETGLOBAL:
   LX_GET(globals)
 #undef LX_GET
 L_GETBSELF:
 L_GETBOTHER: {
   const auto* b = static_cast<const BuiltinVariable*>(pc->p);
-  if (b && b->get && b->get(pc->op == OP_GETBSELF ? f.self : f.other, 0, R[pc->a])) NEXT();
-  if (!ReadFailed(f, f.p->pos[pc - code], pc->b, false, R[pc->a])) return false;
+  if (b && b->get && b->get(pc->op == OP_GETBSELF ? f->self : f->other, 0, R[pc->a])) NEXT();
+  if (!ReadFailed(*f, f->p->pos[pc - code], pc->b, false, R[pc->a])) goto unwind;
   NEXT();
 }
 L_GETELL: {
   if ((err = RowColumn(R, pc, row, col))) goto fail;
   const RValue& plain = R[pc->b];
   const RValue* e =
-      plain.is_unset() ? nullptr : ElementAt(plain, LocalRowsIfAny(f, pc->b), row, col);
+      plain.is_unset() ? nullptr : ElementAt(plain, LocalRowsIfAny(*f, pc->b), row, col);
   if (e) {
     R[pc->a] = *e;
     NEXT();
   }
-  if (!ReadFailed(f, f.p->pos[pc - code], f.p->local_ids[pc->b], (row | col) != 0, R[pc->a]))
-    return false;
+  if (!ReadFailed(*f, f->p->pos[pc - code], f->p->local_ids[pc->b], (row | col) != 0, R[pc->a]))
+    goto unwind;
   NEXT();
 }
 L_GETELS:
 L_GETELG: {
   if ((err = RowColumn(R, pc, row, col))) goto fail;
-  CVariableList& list = pc->op == OP_GETELS ? f.self->variables : globals;
+  CVariableList& list = pc->op == OP_GETELS ? f->self->variables : globals;
   const RVariable* v = list.Find(pc->b, HINT);
   const RValue* e = v ? ElementAt(v->value, v->rows, row, col) : nullptr;
   if (e) {
     R[pc->a] = *e;
     NEXT();
   }
-  if (!ReadFailed(f, f.p->pos[pc - code], pc->b, (row | col) != 0, R[pc->a])) return false;
+  if (!ReadFailed(*f, f->p->pos[pc - code], pc->b, (row | col) != 0, R[pc->a])) goto unwind;
   NEXT();
 }
 L_ADDELL:
@@ -549,10 +623,10 @@ L_ADDELG: {
   int id;
   if (pc->op == OP_ADDELL) {
     const RValue& plain = R[pc->b];
-    e = plain.is_unset() ? nullptr : ElementAt(plain, LocalRowsIfAny(f, pc->b), row, col);
-    id = f.p->local_ids[pc->b];
+    e = plain.is_unset() ? nullptr : ElementAt(plain, LocalRowsIfAny(*f, pc->b), row, col);
+    id = f->p->local_ids[pc->b];
   } else {
-    CVariableList& list = pc->op == OP_ADDELS ? f.self->variables : globals;
+    CVariableList& list = pc->op == OP_ADDELS ? f->self->variables : globals;
     const RVariable* v = list.Find(pc->b, HINT);
     e = v ? ElementAt(v->value, v->rows, row, col) : nullptr;
     id = pc->b;
@@ -562,17 +636,17 @@ L_ADDELG: {
     NEXT();
   }
   RValue zero;
-  if (!ReadFailed(f, f.p->pos2[pc - code], id, (row | col) != 0, zero)) return false;
+  if (!ReadFailed(*f, f->p->pos2[pc - code], id, (row | col) != 0, zero)) goto unwind;
   if ((err = Binary<kTokPlus>(R[pc->a], R[pc->g], zero))) goto fail;
   NEXT();
 }
 L_GETV: {
   const VarRef& r = *static_cast<const VarRef*>(pc->p);
-  const int pos = f.p->pos[pc - code];
+  const int pos = f->p->pos[pc - code];
   int target, index;
-  if (!Address(f, r, pos, target, index)) return false;
-  if (ReadVar(f, target, r.local, r.id, index, R[pc->a])) NEXT();
-  if (!ReadFailed(f, pos, r.id, index != 0, R[pc->a])) return false;
+  if (!Address(*f, r, pos, target, index)) goto unwind;
+  if (ReadVar(*f, target, r.local, r.id, index, R[pc->a])) NEXT();
+  if (!ReadFailed(*f, pos, r.id, index != 0, R[pc->a])) goto unwind;
   NEXT();
 }
 L_TGTCHK:
@@ -593,26 +667,26 @@ L_IDXCHK: {
     NEXT();                                        \
   }
 L_SETSELF:
-  LX_SET(f.self->variables)
+  LX_SET(f->self->variables)
 L_SETGLOBAL:
   LX_SET(globals)
 #undef LX_SET
 L_CSELF:
 L_CGLOBAL: {
-  CVariableList& list = pc->op == OP_CSELF ? f.self->variables : globals;
+  CVariableList& list = pc->op == OP_CSELF ? f->self->variables : globals;
   if (RVariable* v = list.Find(pc->b, HINT)) {
     if ((err = Combine(pc->c, v->value, R[pc->a]))) goto fail;
     NEXT();
   }
   RValue cur;
-  if (!ReadFailed(f, f.p->pos2[pc - code], pc->b, false, cur)) return false;
+  if (!ReadFailed(*f, f->p->pos2[pc - code], pc->b, false, cur)) goto unwind;
   if ((err = ApplyBinary(pc->c, cur, R[pc->a]))) goto fail;
   list.FindOrAdd(pc->b, HINT).value = std::move(cur);
   NEXT();
 }
 L_SETBSELF: {
   const auto* b = static_cast<const BuiltinVariable*>(pc->p);
-  if (b && b->writable && b->set && b->set(f.self, 0, R[pc->a])) NEXT();
+  if (b && b->writable && b->set && b->set(f->self, 0, R[pc->a])) NEXT();
   FAIL("Cannot assign to the variable");
 }
 #define LX_STORE(E)                        \
@@ -627,8 +701,8 @@ L_SETBSELF: {
   } while (0)
 L_SETELL: {
   if ((err = RowColumn(R, pc, row, col))) goto fail2;
-  if ((pc->g & 0xFFFF) == 0 && (row | col) != 0 && f.local_rows && !R[pc->b].is_unset()) {
-    if (RValue* e = ElementIn((*f.local_rows)[pc->b], row, col)) {
+  if ((pc->g & 0xFFFF) == 0 && (row | col) != 0 && f->local_rows && !R[pc->b].is_unset()) {
+    if (RValue* e = ElementIn((*f->local_rows)[pc->b], row, col)) {
       LX_STORE(*e);
       NEXT();
     }
@@ -639,7 +713,7 @@ L_SETELS:
 L_SETELG: {
   if ((err = RowColumn(R, pc, row, col))) goto fail2;
   if ((pc->g & 0xFFFF) == 0) {
-    CVariableList& list = pc->op == OP_SETELS ? f.self->variables : globals;
+    CVariableList& list = pc->op == OP_SETELS ? f->self->variables : globals;
     if (RVariable* v = list.Find(pc->b, HINT)) {
       if ((row | col) == 0) {
         LX_STORE(v->value);
@@ -665,7 +739,7 @@ setel_slow: {
   int id;
   if (pc->op == OP_SETELL) {
     plain = &R[pc->b];
-    id = f.p->local_ids[pc->b];
+    id = f->p->local_ids[pc->b];
     if (plain->is_unset()) {
       if (op == 0) {
         plain->SetReal(0);
@@ -673,9 +747,9 @@ setel_slow: {
         plain = nullptr;
       }
     }
-    rows = &LocalRows(f, pc->b);
+    rows = &LocalRows(*f, pc->b);
   } else {
-    CVariableList& list = pc->op == OP_SETELS ? f.self->variables : globals;
+    CVariableList& list = pc->op == OP_SETELS ? f->self->variables : globals;
     id = pc->b;
     var = op == 0 ? &list.FindOrAdd(id, HINT) : list.Find(id, HINT);
     plain = var ? &var->value : nullptr;
@@ -696,13 +770,13 @@ setel_slow: {
     NEXT();
   }
   RValue cur;
-  if (!ReadFailed(f, f.p->pos2[pc - code], id, (row | col) != 0, cur)) return false;
+  if (!ReadFailed(*f, f->p->pos2[pc - code], id, (row | col) != 0, cur)) goto unwind;
   if ((err = ApplyBinary(op, cur, src))) goto fail;
   if (pc->op == OP_SETELL) {
     plain = &R[pc->b];
     if (plain->is_unset()) plain->SetReal(0);
   } else {
-    CVariableList& list = pc->op == OP_SETELS ? f.self->variables : globals;
+    CVariableList& list = pc->op == OP_SETELS ? f->self->variables : globals;
     var = &list.FindOrAdd(id, HINT);
     plain = &var->value;
     rows = &var->rows;
@@ -713,18 +787,18 @@ setel_slow: {
 L_SETV: {
   const VarRef& r = *static_cast<const VarRef*>(pc->p);
   int target, index;
-  if (!Address(f, r, f.p->pos2[pc - code], target, index)) return false;
+  if (!Address(*f, r, f->p->pos2[pc - code], target, index)) goto unwind;
   const RValue& src = R[pc->a];
   bool ok;
   if (pc->c) {
     RValue cur;
-    if (!ReadVar(f, target, r.local, r.id, index, cur) &&
-        !ReadFailed(f, f.p->pos2[pc - code], r.id, index != 0, cur))
-      return false;
+    if (!ReadVar(*f, target, r.local, r.id, index, cur) &&
+        !ReadFailed(*f, f->p->pos2[pc - code], r.id, index != 0, cur))
+      goto unwind;
     if ((err = ApplyBinary(pc->c, cur, src))) goto fail;
-    ok = WriteVar(f, target, r.local, r.id, index, cur);
+    ok = WriteVar(*f, target, r.local, r.id, index, cur);
   } else {
-    ok = WriteVar(f, target, r.local, r.id, index, src);
+    ok = WriteVar(*f, target, r.local, r.id, index, src);
   }
   if (!ok) FAIL("Cannot assign to the variable");
   NEXT();
@@ -810,7 +884,7 @@ L_WITHBEGIN: {
   const RValue& t = R[pc->c];
   if (!t.is_real()) FAIL("Object id expected");
   const int target = NearestEvenInt32(t.number());
-  WithState& w = f.with[pc->a];
+  WithState& w = f->with[pc->a];
   CInstance* single = nullptr;
   switch (target) {
     case kTargetLocal:
@@ -819,10 +893,10 @@ L_WITHBEGIN: {
       FAIL("Cannot use global in with statement.");
     case kTargetSelf:
     case kTargetUnqualified:
-      single = f.self;
+      single = f->self;
       break;
     case kTargetOther:
-      single = f.other;
+      single = f->other;
       break;
     default:
       if (target >= kFirstInstanceId) {
@@ -832,12 +906,12 @@ L_WITHBEGIN: {
         JUMP(pc->b);  // noone and other negative targets
       }
   }
-  w.self = f.self;
-  w.other = f.other;
+  w.self = f->self;
+  w.other = f->other;
   if (single) {
     w.list = -1;
-    f.other = f.self;
-    f.self = single;
+    f->other = f->self;
+    f->self = single;
     NEXT();
   }
   // The instances to visit are fixed now.
@@ -849,33 +923,33 @@ L_WITHBEGIN: {
     if (!list[i]->deleted) {
       w.list = static_cast<int>(g_with_used++);
       w.pos = i;
-      f.other = f.self;
-      f.self = list[i];
+      f->other = f->self;
+      f->self = list[i];
       NEXT();
     }
   }
   JUMP(pc->b);
 }
 L_WITHNEXT: {
-  WithState& w = f.with[pc->a];
+  WithState& w = f->with[pc->a];
   if (w.list >= 0) {
     const std::vector<CInstance*>& list = g_with_lists[w.list];
     while (++w.pos < list.size()) {
       if (!list[w.pos]->deleted) {
-        f.self = list[w.pos];
+        f->self = list[w.pos];
         JUMP(pc->b);
       }
     }
     --g_with_used;
   }
-  f.self = w.self;
-  f.other = w.other;
+  f->self = w.self;
+  f->other = w.other;
   NEXT();
 }
 L_WITHBREAK: {
-  WithState& w = f.with[pc->a];
-  f.self = w.self;
-  f.other = w.other;
+  WithState& w = f->with[pc->a];
+  f->self = w.self;
+  f->other = w.other;
   if (w.list >= 0) {
     --g_with_used;
     JUMP(pc->b);
@@ -883,46 +957,65 @@ L_WITHBREAK: {
   NEXT();
 }
 L_CALLB: {
-  RValue& out = pc->a == kResultReg ? *f.result : R[pc->a];
+  RValue& out = pc->a == kResultReg ? *f->result : R[pc->a];
   RValue* args = R + pc->b;
   out.SetReal(0);
-  pc->fn(f.self, f.other, pc->c, out, args);
+  pc->fn(f->self, f->other, pc->c, out, args);
   ClearArguments(args, pc->c);
   NEXT();
 }
 L_CALLS: {
-  RValue& out = pc->a == kResultReg ? *f.result : R[pc->a];
+  RValue& out = pc->a == kResultReg ? *f->result : R[pc->a];
   RValue* args = R + pc->b;
   const int index = pc->d;
   out.SetReal(0);
-  bool exists;
-  const CCode* script = ScriptToCall(index, exists);
+  bool exists = true;
+  const CCode* script;
+  if (pc->e == g_scripts_generation && pc->p) {  // looked up before
+    script = static_cast<const CCode*>(pc->p);
+  } else {
+    script = ScriptToCall(index, exists);
+    pc->p = script;
+    pc->e = g_scripts_generation;
+  }
   if (!exists) {
     // A script that no longer exists fails without a message of its own.
-    if (CompileErrorFlag()) return false;
+    if (CompileErrorFlag()) goto unwind;
     FAIL("Trying to execute non-existing script.");
+  }
+  // The usual case runs in this loop, without a call of the interpreter.
+  if (const ExecProgram* sp = PlainProgram(script); sp && g_frames_used < kMaxLoopFrames) {
+    Frame& g = EnterScriptFrame(script, sp, index, out, *f, args, pc->c);
+    f->pc = pc;
+    g.caller = f;
+    f = &g;
+    ++nested;
+    code = const_cast<Instr*>(sp->code.data());
+    pc = code;
+    R = g.regs;
+    DISPATCH();
   }
   int count = pc->c;
   bool ok;
   {
     ArgumentsScope scope(args, count);
-    ok = ExecuteCode(f.self, f.other, script, out);
+    ok = ExecuteCode(f->self, f->other, script, out);
     count = g_argument_count;
   }
   ClearArguments(args, count);
   if (ok) NEXT();
   out.SetString("ERROR");
   SetRecordedMessage("In script " + ScriptName(index) + ":\r" + RecordedMessage());
-  return false;
+  goto unwind;
 }
 L_RET:
   if (pc->c)
-    *f.result = std::move(R[pc->a]);
+    *f->result = std::move(R[pc->a]);
   else
-    *f.result = R[pc->a];
-  return true;
+    *f->result = R[pc->a];
+  goto leave;
 L_END:
-  return true;
+  goto leave;
 L_FAIL:
   FAIL(static_cast<const char*>(pc->p));
 
@@ -969,9 +1062,42 @@ L_FAIL:
 #undef LX_OP
 
 fail:
-  return Fail(f, f.p->pos[pc - code], err);
+  Fail(*f, f->p->pos[pc - code], err);
+  goto unwind;
 fail2:
-  return Fail(f, f.p->pos2[pc - code], err);
+  Fail(*f, f->p->pos2[pc - code], err);
+  goto unwind;
+
+  // The end of a script called in this run: back to its caller.
+leave:
+  if (nested == 0) return true;
+  {
+    Frame* callee = f;
+    const int count = g_argument_count;
+    LeaveScriptFrame(*callee);
+    --nested;
+    f = callee->caller;
+    code = const_cast<Instr*>(f->p->code.data());
+    pc = f->pc;
+    R = f->regs;
+    ClearArguments(R + pc->b, count);
+    NEXT();
+  }
+
+  // A failure: every script called in this run fails in turn, innermost
+  // first, each naming itself before the message.
+unwind:
+  while (nested > 0) {
+    Frame* callee = f;
+    const int count = g_argument_count;
+    LeaveScriptFrame(*callee);
+    --nested;
+    f = callee->caller;
+    ClearArguments(f->regs + f->pc->b, count);
+    callee->result->SetString("ERROR");
+    SetRecordedMessage("In script " + ScriptName(callee->script) + ":\r" + RecordedMessage());
+  }
+  return false;
 
 #undef DISPATCH
 #undef NEXT

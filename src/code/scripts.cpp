@@ -27,11 +27,13 @@ std::vector<std::unique_ptr<Script>> g_scripts;
 }  // namespace
 
 RValue* g_arguments = g_base_arguments;
+int g_scripts_generation = 1;
 const RValue g_zero_argument;
 int g_argument_count = kMaxArguments;
 
 void SetScripts(const std::vector<ScriptSource>& scripts) {
   FreeScripts();
+  ++g_scripts_generation;
   for (const ScriptSource& s : scripts) {
     if (!s.exists) {
       g_scripts.emplace_back();
@@ -44,9 +46,13 @@ void SetScripts(const std::vector<ScriptSource>& scripts) {
   }
 }
 
-void FreeScripts() { g_scripts.clear(); }
+void FreeScripts() {
+  g_scripts.clear();
+  ++g_scripts_generation;
+}
 
 bool CompileScripts() {
+  ++g_scripts_generation;
   for (auto& s : g_scripts) {
     if (!s || s->code) continue;
     s->code = std::make_unique<CCode>(s->source, false);
