@@ -42,6 +42,7 @@ namespace lx {
   X(GETBSELF)   /* a = self's built-in variable b */                                          \
   X(GETBOTHER)  /* a = other's built-in variable b */                                         \
   X(GETELL)     /* a = element [c] or [c, e] (offsets f) of local b */                        \
+  X(GETELL1)    /* as GETELL, with one index, register c as it is */                          \
   X(GETELS)     /* a = element of self's variable b (hint d) */                               \
   X(GETELG)     /* a = element of global variable b (hint d) */                               \
   X(GETV)       /* a = variable ref p: any target and indices */                              \
@@ -56,6 +57,8 @@ namespace lx {
   X(CGLOBAL)    /* global variable b (hint d) op= a; c: operator */                           \
   X(SETBSELF)   /* self's built-in variable b = a */                                          \
   X(SETELL)     /* local b[c(, e)] op= a (or k); g: operator and flags */                     \
+  X(SETELL1)    /* as SETELL (plain =), with one index, register c as it is */                \
+  X(COPYELS)    /* self's b[..] (hint d) = self's g[..] (hint a), same indices */             \
   X(SETELS)     /* self's b[c(, e)] (hint d) op= a; as SETELL */                              \
   X(SETELG)     /* global b[c(, e)] (hint d) op= a; as SETELL */                              \
   X(SETV)       /* variable ref p op= a; c: operator */                                       \
@@ -67,6 +70,7 @@ namespace lx {
   X(JSAME)      /* if a and c are of one kind and equal, to b */                              \
   X(REPINIT)    /* counter a = round(c), to b when it is 0 or less */                         \
   X(FORLOOP)    /* real local a += g (or register e); to b if a (op d) (c + k) */             \
+  X(FORLT)      /* FORLOOP for a < limit */                                                   \
   X(REPLOOP)    /* counter a -= 1; while above 0, to b */                                     \
   X(WITHBEGIN)  /* with slot a for target c; to b when nothing to visit */                    \
   X(WITHNEXT)   /* slot a: next instance and to b, or restore */                              \

@@ -500,9 +500,10 @@ class Compiler {
       Indices(v, nullptr, i1, i2);
       top_ = mark;
       if (want < 0) Temp();
-      const int op = v.target == kTargetLocal    ? OP_GETELL
-                     : v.target == kTargetGlobal ? OP_GETELG
-                                                 : OP_GETELS;
+      int op = v.target == kTargetLocal    ? OP_GETELL
+               : v.target == kTargetGlobal ? OP_GETELG
+                                           : OP_GETELS;
+      if (op == OP_GETELL && OneRegisterIndex(i1, i2)) op = OP_GETELL1;
       Instr& i = Emit(op, v.pos);
       i.a = static_cast<uint16_t>(dst);
       i.b = v.target == kTargetLocal ? LocalRegister(v.id) : v.id;
@@ -558,6 +559,11 @@ class Compiler {
       }
     }
     return IndexOperand{ExprReg(t), 0};
+  }
+
+  // One index, a register as it is: the shape of the quickest element paths.
+  static bool OneRegisterIndex(const IndexOperand& i1, const IndexOperand& i2) {
+    return i2.reg == kNoIndex && i1.reg >= 0 && i1.off == 0;
   }
 
   static void SetIndices(Instr& i, const IndexOperand& i1, const IndexOperand& i2) {
@@ -827,6 +833,50 @@ class Compiler {
     }
   }
 
+  // An index that takes no instruction: a whole constant, a real local, or
+  // one plus or minus a whole constant.
+  bool FreeIndex(const RToken* t) const {
+    if (!t) return true;
+    if (t->kind == kNodeConstant) {
+      const double d = t->value.is_real() ? t->value.real() : 0.5;
+      return d >= -30000 && d <= 30000 && d == static_cast<int>(d);
+    }
+    if (SafeReal(*t)) return true;
+    if (t->kind != kNodeBinary || (t->op != kTokPlus && t->op != kTokMinus)) return false;
+    const RToken& l = t->children[0];
+    const RToken& r = t->children[1];
+    return SafeReal(l) && l.kind != kNodeConstant && r.kind == kNodeConstant && FreeIndex(&r);
+  }
+
+  // a[i, j] = b[i, j] between arrays of self with the same indices, which
+  // take no instruction: one instruction checks the indices, reads and
+  // stores. The indices being valid for a, they are for b.
+  bool ElementCopy(const RToken& t, const VarNode& v, const RToken& value) {
+    if (!IsVariable(value)) return false;
+    VarNode w = Split(value);
+    const bool self_arrays = v.fixed && w.fixed && OnSelf(v.target) && OnSelf(w.target) &&
+                             v.id >= kBuiltinIdLimit && w.id >= kBuiltinIdLimit;
+    if (!self_arrays || !v.index1 || !w.index1 || !v.index2 != !w.index2) return false;
+    if (!FreeIndex(v.index1) || !FreeIndex(v.index2) || !FreeIndex(w.index1) ||
+        !FreeIndex(w.index2)) {
+      return false;
+    }
+    IndexOperand a1, a2, b1, b2;
+    Indices(v, nullptr, a1, a2);
+    Indices(w, nullptr, b1, b2);
+    if (a1.reg != b1.reg || a1.off != b1.off || a2.reg != b2.reg || a2.off != b2.off) {
+      return false;  // (nothing was emitted for them)
+    }
+    Instr& i = Emit(OP_COPYELS, w.pos, v.pos);
+    i.b = v.id;
+    i.d = -1;
+    i.g = w.id;
+    i.a = 0xFFFF;
+    SetIndices(i, a1, a2);
+    (void)t;
+    return true;
+  }
+
   void Assign(const RToken& t) {
     const RToken& var = t.children[0];
     const RToken& value = t.children[1];
@@ -880,14 +930,19 @@ class Compiler {
       top_ = mark;
       return;
     }
+    if (op == 0 && ElementCopy(t, v, value)) {
+      top_ = mark;
+      return;
+    }
     if (v.fixed && v.index1 &&
         (v.target == kTargetLocal || v.target == kTargetGlobal || (OnSelf(v.target) && !builtin))) {
       IndexOperand i1, i2;
       Indices(v, &value, i1, i2);
       Operand r = Expr(value);
-      const int opc = v.target == kTargetLocal    ? OP_SETELL
-                      : v.target == kTargetGlobal ? OP_SETELG
-                                                  : OP_SETELS;
+      int opc = v.target == kTargetLocal    ? OP_SETELL
+                : v.target == kTargetGlobal ? OP_SETELG
+                                            : OP_SETELS;
+      if (opc == OP_SETELL && op == 0 && OneRegisterIndex(i1, i2)) opc = OP_SETELL1;
       const int reg = r.is_const ? 0 : r.reg;
       Instr& i = Emit(opc, t.position, v.pos);
       i.a = static_cast<uint16_t>(reg);
@@ -1088,7 +1143,7 @@ class Compiler {
     Context c = std::move(ctx_.back());
     ctx_.pop_back();
     const int step = Here();
-    Instr& i = Emit(OP_FORLOOP, t.position);
+    Instr& i = Emit(k.cmp == kTokLess ? OP_FORLT : OP_FORLOOP, t.position);
     i.a = static_cast<uint16_t>(k.reg);
     i.b = body;
     i.c = k.limit_reg;

@@ -602,6 +602,21 @@ L_GETELL: {
     goto unwind;
   NEXT();
 }
+L_GETELL1: {
+  // The array's elements exist and the index is a whole number in range.
+  const RValue& iv = R[pc->c];
+  if (f->local_rows && iv.is_real() && IndexInRange(iv.number(), col) && col != 0) {
+    const Rows& rows = (*f->local_rows)[pc->b];
+    if (!rows.empty() && !R[pc->b].is_unset()) {
+      auto e = rows[0].begin() + col;
+      if (e < rows[0].end()) {
+        R[pc->a] = *e;
+        NEXT();
+      }
+    }
+  }
+  goto L_GETELL;
+}
 L_GETELS:
 L_GETELG: {
   if ((err = RowColumn(R, pc, row, col))) goto fail;
@@ -709,6 +724,43 @@ L_SETELL: {
   }
   goto setel_slow;
 }
+L_SETELL1: {
+  const RValue& iv = R[pc->c];
+  if (f->local_rows && iv.is_real() && IndexInRange(iv.number(), col) && col != 0) {
+    Rows& rows = (*f->local_rows)[pc->b];
+    if (!rows.empty() && !R[pc->b].is_unset()) {
+      auto e = rows[0].begin() + col;
+      if (e < rows[0].end()) {
+        if (pc->g & kConstSource)
+          e->SetReal(pc->k);
+        else if (pc->g & kMoveSource)
+          *e = std::move(R[pc->a]);
+        else
+          *e = R[pc->a];
+        NEXT();
+      }
+    }
+  }
+  goto L_SETELL;
+}
+L_COPYELS: {
+  // The target's indices first (errors at the target), then the source.
+  if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  CVariableList& list = f->self->variables;
+  int32_t hint = pc->a == 0xFFFF ? -1 : pc->a;
+  const RVariable* src = list.Find(pc->g, hint);
+  if (hint >= 0 && hint < 0xFFFF) pc->a = static_cast<uint16_t>(hint);
+  const RValue* e = src ? ElementAt(src->value, src->rows, row, col) : nullptr;
+  RValue value;
+  if (e) {
+    value = *e;
+  } else if (!ReadFailed(*f, f->p->pos[pc - code], pc->g, (row | col) != 0, value)) {
+    goto unwind;
+  }
+  RVariable& dst = list.FindOrAdd(pc->b, HINT);
+  MakeElementAt(dst.value, dst.rows, row, col) = std::move(value);
+  NEXT();
+}
 L_SETELS:
 L_SETELG: {
   if ((err = RowColumn(R, pc, row, col))) goto fail2;
@@ -737,7 +789,7 @@ setel_slow: {
   Rows* rows;
   RVariable* var = nullptr;
   int id;
-  if (pc->op == OP_SETELL) {
+  if (pc->op == OP_SETELL || pc->op == OP_SETELL1) {
     plain = &R[pc->b];
     id = f->p->local_ids[pc->b];
     if (plain->is_unset()) {
@@ -772,7 +824,7 @@ setel_slow: {
   RValue cur;
   if (!ReadFailed(*f, f->p->pos2[pc - code], id, (row | col) != 0, cur)) goto unwind;
   if ((err = ApplyBinary(op, cur, src))) goto fail;
-  if (pc->op == OP_SETELL) {
+  if (pc->op == OP_SETELL || pc->op == OP_SETELL1) {
     plain = &R[pc->b];
     if (plain->is_unset()) plain->SetReal(0);
   } else {
@@ -845,6 +897,13 @@ L_REPINIT: {
   const int64_t n = NearestEvenInt64(c.number());
   if (n <= 0) JUMP(pc->b);
   R[pc->a].SetReal(static_cast<double>(n));
+  NEXT();
+}
+L_FORLT: {
+  RValue& v = R[pc->a];
+  const double x = v.number() + (pc->e >= 0 ? R[pc->e].number() : pc->g);
+  v.SetReal(x);
+  if (x < (pc->c >= 0 ? R[pc->c].number() : 0.0) + pc->k) JUMP(pc->b);
   NEXT();
 }
 L_FORLOOP: {

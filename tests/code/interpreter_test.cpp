@@ -220,6 +220,15 @@ TEST_F(InterpreterTest, CompiledShortcutsKeepValuesAndErrors) {
       {"var i; i = 0; f[i, i - 1] = 1", "", "ERROR 15: Negative array index"},
       {"var l; l[1] = 'p'; l[1] += 'q'; X = l[1]", "X", "X='pq'"},
       {"var l; l[1] += 1", "", "ERROR 8: Unknown variable l or array index out of bounds"},
+      {"var l, i; i = 0; l[i] = 'p'; i = 3; l[i] = 2; X = l; Y = l[1]; Z = l[i]", "X Y Z",
+       "X='p' Y=0 Z=2"},
+      {"var l, i; i = 2; X = l[i]", "", "ERROR 22: Unknown variable l or array index out of bounds"},
+      {"var i, n; n = 2; s = 0; for (i = 1; i < 10; i += n) s += i; X = s; Y = i", "X Y",
+       "X=25 Y=11"},
+      // Copies between arrays with the same indices.
+      {"a[1, 2] = 'v'; var i; i = 1; b[i, i + 1] = a[i, i + 1]; X = b[1, 2]", "X", "X='v'"},
+      {"var i; i = 1; b[i, i] = q[i, i]", "", "ERROR 25: Unknown variable q or array index out of bounds"},
+      {"var i; i = 0; b[i - 1, i] = q[i - 1, i]", "", "ERROR 15: Negative array index"},
   };
   for (const Case& c : cases) EXPECT_EQ(Outcome(c.source, c.names), c.outcome) << c.source;
 }
