@@ -105,13 +105,13 @@ using Rows = std::vector<std::vector<RValue>>;
 const Rows kNoRows;
 
 struct Frame {
-  const CCode* code;
-  const ExecProgram* p;
-  RValue* regs;
-  RValue* result;
-  CInstance* self;
-  CInstance* other;
-  WithState* with;
+  const CCode* code = nullptr;
+  const ExecProgram* p = nullptr;
+  RValue* regs = nullptr;
+  RValue* result = nullptr;
+  CInstance* self = nullptr;
+  CInstance* other = nullptr;
+  WithState* with = nullptr;
   std::unique_ptr<std::vector<Rows>> local_rows;
   // Locals reached through a computed target whose id has no register.
   std::unique_ptr<CVariableList> extra_locals;
@@ -490,6 +490,9 @@ bool SameValue(const RValue& a, const RValue& b) {
 }
 
 [[gnu::always_inline]] inline void ClearArguments(RValue* args, int count) {
+  int32_t kinds = 0;
+  for (int i = 0; i < count; ++i) kinds |= args[i].kind();
+  if (kinds == kReal) return;
   for (int i = 0; i < count; ++i) {
     if (args[i].is_string()) args[i].SetReal(0);
   }
@@ -565,9 +568,14 @@ L_CHECK: {
   }
   NEXT();
 }
-L_ARG:
-  R[pc->a] = ArgumentAt(pc->b);
+L_ARG: {
+  const RValue& v = ArgumentAt(pc->b);
+  if (v.is_real())
+    R[pc->a].SetReal(v.number());
+  else
+    R[pc->a] = v;
   NEXT();
+}
 #define LX_GET(LIST)                                                             \
   if (const RVariable* v = (LIST).Find(pc->b, HINT)) {                           \
     R[pc->a] = v->value;                                                         \
@@ -1230,7 +1238,14 @@ bool ExecuteCode(CInstance* self, CInstance* other, const CCode* code, RValue& r
   WithState* with =
       p->with_depth > 0 ? static_cast<WithState*>(alloca(sizeof(WithState) * p->with_depth))
                         : nullptr;
-  Frame f{code, p, regs.regs, &result, self, other, with, nullptr, nullptr};
+  Frame f;
+  f.code = code;
+  f.p = p;
+  f.regs = regs.regs;
+  f.result = &result;
+  f.self = self;
+  f.other = other;
+  f.with = with;
   return Run(f);
 }
 
