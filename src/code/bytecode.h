@@ -4,8 +4,9 @@
 // A frame of registers holds the `var` locals (first) and the temporaries of
 // expressions. Operands are register numbers; real constants sit in the
 // instruction itself. Instructions for the common shapes (a comparison that
-// decides a jump, an element of an array, a compound assignment to an
-// instance variable) do in one dispatch what the tree did in several.
+// decides a jump, a counting for loop, an element of an array and a sum of
+// elements, a compound assignment to an instance variable) do in one
+// dispatch what the tree did in several.
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,6 @@ struct Operand {
   double k = 0;
   int reg = -1;
   bool temp = false;  // a temporary, dead once used
-  bool real = false;  // known to hold a real
 };
 
 // An array index: a register (or -1 for none) plus a whole offset.
@@ -151,7 +150,7 @@ int ArgumentNumber(int id) {
 
 class Compiler {
  public:
-  Compiler(const CCode& code, ExecProgram& p) : code_(code), p_(p) {}
+  explicit Compiler(ExecProgram& p) : p_(p) {}
 
   void Program(const RToken& root) {
     p_.is_program = true;
@@ -373,7 +372,7 @@ class Compiler {
   Operand Expr(const RToken& t, int want = -1) {
     switch (t.kind) {
       case kNodeConstant:
-        if (t.value.is_real()) return Place(Operand{true, t.value.real(), -1, false, true}, want);
+        if (t.value.is_real()) return Place(Operand{true, t.value.real(), -1, false}, want);
         {
           int r = want >= 0 ? want : Temp();
           Instr& i = Emit(OP_LOADC, t.position);
@@ -414,7 +413,7 @@ class Compiler {
   Operand Place(Operand o, int want) {
     if (want < 0) return o;
     ToReg(o, want);
-    return Operand{false, 0, want, false, o.real};
+    return Operand{false, 0, want, false};
   }
 
   // The operand's register, loading a constant (into `want` or a temporary).
@@ -452,7 +451,7 @@ class Compiler {
       i.b = reg;
       written_[reg] = 1;
     }
-    return Operand{false, 0, reg, false, real_[reg] != 0};
+    return Operand{false, 0, reg, false};
   }
 
   Operand Variable(const RToken& t, int want) {
@@ -639,7 +638,6 @@ class Compiler {
     Instr& i = Emit(op, t.position);
     i.a = static_cast<uint16_t>(d.reg);
     i.b = src;
-    d.real = true;
     return d;
   }
 
@@ -692,7 +690,6 @@ class Compiler {
       i.b = l.reg;
       i.c = r.reg;
     }
-    d.real = t.op == kTokPlus ? l.real || r.real : t.op == kTokTimes ? r.real : true;
     return d;
   }
 
@@ -713,7 +710,7 @@ class Compiler {
       Operand r = Expr(c.children[1]);
       top_ = mark;
       int tok = c.op;
-      if (l.is_const && r.is_const) l = Operand{false, 0, ToReg(l, -1), true, true};
+      if (l.is_const && r.is_const) l = Operand{false, 0, ToReg(l, -1), true};
       if (l.is_const) {
         std::swap(l, r);
         tok = Mirrored(tok);
@@ -851,7 +848,7 @@ class Compiler {
   // a[i, j] = b[i, j] between arrays of self with the same indices, which
   // take no instruction: one instruction checks the indices, reads and
   // stores. The indices being valid for a, they are for b.
-  bool ElementCopy(const RToken& t, const VarNode& v, const RToken& value) {
+  bool ElementCopy(const VarNode& v, const RToken& value) {
     if (!IsVariable(value)) return false;
     VarNode w = Split(value);
     const bool self_arrays = v.fixed && w.fixed && OnSelf(v.target) && OnSelf(w.target) &&
@@ -873,7 +870,6 @@ class Compiler {
     i.g = w.id;
     i.a = 0xFFFF;
     SetIndices(i, a1, a2);
-    (void)t;
     return true;
   }
 
@@ -930,7 +926,7 @@ class Compiler {
       top_ = mark;
       return;
     }
-    if (op == 0 && ElementCopy(t, v, value)) {
+    if (op == 0 && ElementCopy(v, value)) {
       top_ = mark;
       return;
     }
@@ -1288,7 +1284,6 @@ class Compiler {
     Emit(OP_END, 0);
   }
 
-  const CCode& code_;
   ExecProgram& p_;
   int top_ = 0;
   std::vector<char> written_;  // per local: written for sure here
@@ -1301,7 +1296,7 @@ class Compiler {
 
 std::unique_ptr<ExecProgram> BuildExecProgram(const CCode& code, const RToken& root) {
   auto p = std::make_unique<ExecProgram>();
-  Compiler c(code, *p);
+  Compiler c(*p);
   if (code.kind() == kProgramCode)
     c.Program(root);
   else

@@ -3,8 +3,11 @@
 //
 // Registers come from a stack of value blocks that outlives the calls, so a
 // call allocates nothing: free registers hold no strings, a frame marks its
-// locals unwritten on entry and releases the strings it leaves on exit. Reals are read and written in place; strings are shared
-// and moved out of temporaries rather than copied.
+// locals unwritten on entry and releases the strings it leaves on exit.
+// Reals are read and written in place; strings are shared and moved out of
+// temporaries rather than copied. A script called from game code runs in the
+// caller's loop on a frame of its own, its arguments being the caller's
+// argument registers.
 #include "code/interpreter.h"
 
 #include <alloca.h>
