@@ -241,8 +241,12 @@ size_t g_frames_used = 0;
 // An index given as register + offset (the register known to hold a real
 // when the offset is not 0; -1: no register).
 [[gnu::always_inline]] inline const char* IndexAt(const RValue* R, int reg, int off, int& out) {
-  if (off == 0 && reg >= 0) return Index(R[reg], out);
-  const double d = (reg >= 0 ? R[reg].number() : 0.0) + off;
+  double d = off;
+  if (reg >= 0) {
+    const RValue& v = R[reg];
+    if (!v.is_real()) return IndexSlow(v, out);  // (never with an offset)
+    d += v.number();
+  }
   if (IndexInRange(d, out)) return nullptr;
   return IndexSlow(RValue(d), out);
 }
@@ -641,26 +645,36 @@ L_GETELG: {
   if (!ReadFailed(*f, f->p->pos[pc - code], pc->b, (row | col) != 0, R[pc->a])) goto unwind;
   NEXT();
 }
+L_ADDELS: {
+  if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  if (const RVariable* v = f->self->variables.Find(pc->b, HINT)) {
+    if (const RValue* e = ElementAt(v->value, v->rows, row, col)) {
+      if ((err = Binary<kTokPlus>(R[pc->a], R[pc->g], *e))) goto fail;
+      NEXT();
+    }
+  }
+  goto addel_missing;
+}
 L_ADDELL:
-L_ADDELS:
 L_ADDELG: {
   if ((err = RowColumn(R, pc, row, col))) goto fail2;
   const RValue* e;
-  int id;
   if (pc->op == OP_ADDELL) {
     const RValue& plain = R[pc->b];
     e = plain.is_unset() ? nullptr : ElementAt(plain, LocalRowsIfAny(*f, pc->b), row, col);
-    id = f->p->local_ids[pc->b];
   } else {
-    CVariableList& list = pc->op == OP_ADDELS ? f->self->variables : globals;
-    const RVariable* v = list.Find(pc->b, HINT);
+    const RVariable* v = globals.Find(pc->b, HINT);
     e = v ? ElementAt(v->value, v->rows, row, col) : nullptr;
-    id = pc->b;
   }
   if (e) {
     if ((err = Binary<kTokPlus>(R[pc->a], R[pc->g], *e))) goto fail;
     NEXT();
   }
+  goto addel_missing;
+}
+addel_missing: {
+  // The element does not exist: the real 0 by the setting, or the error.
+  const int id = pc->op == OP_ADDELL ? f->p->local_ids[pc->b] : pc->b;
   RValue zero;
   if (!ReadFailed(*f, f->p->pos2[pc - code], id, (row | col) != 0, zero)) goto unwind;
   if ((err = Binary<kTokPlus>(R[pc->a], R[pc->g], zero))) goto fail;
