@@ -1,6 +1,7 @@
 #include "code/code.h"
 
 #include "code/error.h"
+#include "code/bytecode.h"
 #include "code/exec.h"
 #include "code/parser.h"
 #include "code/tokenizer.h"

@@ -1,17 +1,31 @@
-// The interpreter. Each node of the execution form carries the function that
-// runs it, picked when the code was compiled: constant operands, `var`
-// locals, self and global variables and fixed targets each get their own
-// function, so the common cases cost one indirect call and no lookups.
+// The interpreter: runs the register instructions of a compiled code piece
+// (bytecode.h) with one threaded dispatch loop.
+//
+// Registers come from a stack of value blocks that outlives the calls, so a
+// call allocates nothing: free registers hold no strings, a frame marks its
+// locals unwritten on entry and releases the strings it leaves on exit.
+// Reals are read and written in place; strings are shared and moved out of
+// temporaries rather than copied. A script called from game code runs in the
+// caller's loop on a frame of its own, its arguments being the caller's
+// argument registers.
 #include "code/interpreter.h"
 
-#include <algorithm>
-#include <new>
-#include <string>
+#include <alloca.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "code/bytecode.h"
 #include "code/code.h"
 #include "code/error.h"
 #include "code/exec.h"
 #include "code/operators.h"
+#include "code/scripts.h"
 #include "code/stack_budget.h"
 #include "code/world_access.h"
 #include "world/instance.h"
@@ -20,197 +34,321 @@ namespace lx {
 
 namespace {
 
-// ---- Errors ----------------------------------------------------------------
+// ---- Register stack --------------------------------------------------------
 
-bool Fail(const XNode* n, Frame& f, std::string_view message) {
-  FormatCodeError(f.code, n->pos, message);
-  return false;
+class RegisterStack {
+ public:
+  struct Mark {
+    size_t chunk;
+    RValue* top;
+    RValue* limit;
+  };
+
+  [[gnu::always_inline]] RValue* Take(size_t n, Mark& mark) {
+    mark = {chunk_, top_, limit_};
+    if (static_cast<size_t>(limit_ - top_) < n) NextChunk(n);
+    RValue* r = top_;
+    top_ += n;
+    return r;
+  }
+  // Free registers may keep stale reals (every register is written before
+  // it is read); strings and unwritten marks must go.
+  [[gnu::always_inline]] void Give(RValue* regs, size_t n, const Mark& mark) {
+    int32_t kinds = 0;
+    for (size_t i = 0; i < n; ++i) kinds |= regs[i].kind();
+    if (kinds != kReal) {
+      for (size_t i = 0; i < n; ++i) {
+        if (!regs[i].is_real()) regs[i].SetReal(0);
+      }
+    }
+    chunk_ = mark.chunk;
+    top_ = mark.top;
+    limit_ = mark.limit;
+  }
+
+ private:
+  // Moves to the next chunk, made (or made larger) to hold n registers.
+  [[gnu::noinline]] void NextChunk(size_t n) {
+    ++chunk_;  // from "none" (all ones) to 0
+    if (chunk_ == chunks_.size()) {
+      chunks_.emplace_back();
+      sizes_.push_back(0);
+    }
+    if (sizes_[chunk_] < n) {
+      sizes_[chunk_] = std::max<size_t>(n, 8192);
+      chunks_[chunk_] = std::make_unique<RValue[]>(sizes_[chunk_]);
+    }
+    top_ = chunks_[chunk_].get();
+    limit_ = top_ + sizes_[chunk_];
+  }
+
+  std::vector<std::unique_ptr<RValue[]>> chunks_;
+  std::vector<size_t> sizes_;
+  size_t chunk_ = static_cast<size_t>(-1);
+  RValue* top_ = nullptr;
+  RValue* limit_ = nullptr;
+};
+
+RegisterStack g_registers;
+CVariableList* const g_globals = &GlobalVariables();
+
+// The instance lists of the running with statements (reused, never freed).
+std::deque<std::vector<CInstance*>> g_with_lists;
+size_t g_with_used = 0;
+
+struct WithState {
+  CInstance* self;
+  CInstance* other;
+  int list;  // -1: a single instance
+  size_t pos;
+};
+
+// Elements of `var` locals used as arrays, by register.
+using Rows = std::vector<std::vector<RValue>>;
+const Rows kNoRows;
+
+struct Frame {
+  const CCode* code = nullptr;
+  const ExecProgram* p = nullptr;
+  RValue* regs = nullptr;
+  RValue* result = nullptr;
+  CInstance* self = nullptr;
+  CInstance* other = nullptr;
+  WithState* with = nullptr;
+  std::unique_ptr<std::vector<Rows>> local_rows;
+  // Locals reached through a computed target whose id has no register.
+  std::unique_ptr<CVariableList> extra_locals;
+
+  // A script frame run inside the caller's loop: where to go back to and
+  // what to give back.
+  Frame* caller = nullptr;
+  Instr* pc = nullptr;  // the caller's: its call instruction
+  int script = -1;
+  RValue* saved_args = nullptr;
+  int saved_count = 0;
+  RegisterStack::Mark mark{};
+  size_t used = 0;
+  size_t with_base = 0;
+  std::vector<WithState> with_storage;
+};
+
+// Script frames run inside a caller's loop, reused (never freed). Past this
+// many the calls nest through the interpreter again, where the stack guard
+// stops runaway recursion.
+constexpr size_t kMaxLoopFrames = 2048;
+std::vector<std::unique_ptr<Frame>> g_frame_pool;
+size_t g_frames_used = 0;
+
+// The program of a script that can run inside the caller's loop: compiled,
+// a program with statements. Anything else takes the general entry.
+[[gnu::always_inline]] inline const ExecProgram* PlainProgram(const CCode* code) {
+  if (!code || !code->compiled() || code->kind() != kProgramCode) return nullptr;
+  const ExecProgram* p = code->exec();
+  return p->empty_program || p->not_a_program ? nullptr : p;
 }
-int FailCode(const XNode* n, Frame& f, std::string_view message) {
-  FormatCodeError(f.code, n->pos, message);
-  return kCompletionError;
+
+[[gnu::always_inline]] inline Frame& EnterScriptFrame(const CCode* code, const ExecProgram* p, int script, RValue& result,
+                        const Frame& caller, RValue* args, int count) {
+  if (g_frames_used == g_frame_pool.size()) g_frame_pool.push_back(std::make_unique<Frame>());
+  Frame& g = *g_frame_pool[g_frames_used++];
+  ClearCompileError();
+  g.code = code;
+  g.p = p;
+  g.result = &result;
+  g.self = caller.self;
+  g.other = caller.other;
+  g.regs = g_registers.Take(static_cast<size_t>(p->registers), g.mark);
+  for (size_t i = 0; i < p->local_ids.size(); ++i) g.regs[i].MarkUnset();
+  g.used = static_cast<size_t>(p->used_registers);
+  g.with_base = g_with_used;
+  if (p->with_depth > 0) {
+    g.with_storage.resize(static_cast<size_t>(p->with_depth));
+    g.with = g.with_storage.data();
+  } else {
+    g.with = nullptr;
+  }
+  g.script = script;
+  g.saved_args = g_arguments;
+  g.saved_count = g_argument_count;
+  g_arguments = args;
+  g_argument_count = count;
+  return g;
+}
+
+[[gnu::always_inline]] inline void LeaveScriptFrame(Frame& g) {
+  g_with_used = g.with_base;
+  g_registers.Give(g.regs, g.used, g.mark);
+  if (g.local_rows) g.local_rows.reset();
+  if (g.extra_locals) g.extra_locals.reset();
+  g_arguments = g.saved_args;
+  g_argument_count = g.saved_count;
+  --g_frames_used;
+}
+
+// ---- Helpers of the slow paths ------------------------------------------------
+
+[[gnu::noinline]] bool Fail(Frame& f, int pos, std::string_view message) {
+  FormatCodeError(f.code, pos, message);
+  return false;
 }
 
 // A read found nothing: the real 0 when uninitialised variables read as 0,
 // otherwise the error.
-bool ReadFailed(const XNode* n, Frame& f, int id, int index, RValue& out) {
+[[gnu::noinline]] bool ReadFailed(Frame& f, int pos, int id, bool indexed, RValue& out) {
   if (UninitialisedAreZero()) {
     out.SetReal(0);
     return true;
   }
   std::string m = "Unknown variable " + VariableIdName(id);
-  if (index != 0) m += " or array index out of bounds";
-  return Fail(n, f, m);
+  if (indexed) m += " or array index out of bounds";
+  return Fail(f, pos, m);
 }
 
-// ---- The numeric fast path -------------------------------------------------
-
-bool NumConst(const XNode* n, Frame&, double& out) {
-  out = n->value.real();
-  return true;
-}
-
-bool NumLocal(const XNode* n, Frame& f, double& out) {
-  const LocalSlot& s = f.locals[n->slot];
-  if (!s.set || !s.var.value.is_real()) return false;
-  out = s.var.value.real();
-  return true;
-}
-
-bool NumArgument(const XNode* n, Frame&, double& out);
-
-[[gnu::always_inline]] inline bool Num(const XNode* c, Frame& f, double& out) {
-  const XNum m = c->num;
-  if (m == NumConst) {
-    out = c->value.real();
-    return true;
-  }
-  if (m == NumLocal) {
-    const LocalSlot& s = f.locals[c->slot];
-    if (!s.set || !s.var.value.is_real()) return false;
-    out = s.var.value.real();
-    return true;
-  }
-  if (m == NumArgument) {
-    const RValue& v = g_arguments[c->slot];
-    if (!v.is_real()) return false;
-    out = v.real();
-    return true;
-  }
-  return m(c, f, out);
-}
-
-[[gnu::always_inline]] inline bool NumReal(const RValue* v, double& out) {
-  if (!v || !v->is_real()) return false;
-  out = v->real();
-  return true;
-}
-
-template <bool kOther>
-bool NumInstanceUser(const XNode* n, Frame& f, double& out) {
-  CInstance* inst = kOther ? f.other : f.self;
-  const RVariable* v = inst->variables.Find(n->op, n->hint);
-  return v && NumReal(&v->value, out);
-}
-
-bool NumGlobal(const XNode* n, Frame& f, double& out) {
-  (void)f;
-  const RVariable* v = GlobalVariables().Find(n->op, n->hint);
-  return v && NumReal(&v->value, out);
-}
-
-bool NumArgument(const XNode* n, Frame&, double& out) {
-  return NumReal(&g_arguments[n->slot], out);
-}
-
-template <bool kOther>
-bool NumInstanceBuiltin(const XNode* n, Frame& f, double& out) {
-  const BuiltinVariable* b = n->builtin;
-  RValue v;
-  return b && b->get && b->get(kOther ? f.other : f.self, 0, v) && NumReal(&v, out);
-}
-
-// A checked index from the numeric path.
-[[gnu::always_inline]] inline bool NumIndex(const XNode* k, Frame& f, int& out) {
-  double d;
-  if (!Num(k, f, d)) return false;
-  const int64_t i = NearestEvenInt64(d);
-  if (i < 0 || i >= kArrayDimension) return false;
+// An array index: 0 to 31999, halves rounded to even.
+[[gnu::noinline]] const char* IndexSlow(const RValue& v, int& out) {
+  if (v.is_string()) return "Wrong type of array index";
+  const int64_t i = NearestEvenInt64(v.real());
+  if (i < 0) return "Negative array index";
+  if (i >= kArrayDimension) return "Array index >= 32000";
   out = static_cast<int>(i);
-  return true;
-}
-
-bool NumCombinedIndex(const XNode* n, Frame& f, int& index) {
-  if (!NumIndex(n->b, f, index)) return false;
-  if (!n->c) return true;
-  int second;
-  if (!NumIndex(n->c, f, second)) return false;
-  index = index * kArrayDimension + second;
-  return true;
-}
-
-bool NumIndexedLocal(const XNode* n, Frame& f, double& out) {
-  int index;
-  if (!NumCombinedIndex(n, f, index)) return false;
-  const LocalSlot& s = f.locals[n->slot];
-  return s.set && NumReal(ElementOf(s.var, index), out);
-}
-
-template <bool kGlobal>
-bool NumIndexedList(const XNode* n, Frame& f, double& out) {
-  int index;
-  if (!NumCombinedIndex(n, f, index)) return false;
-  CVariableList& list = kGlobal ? GlobalVariables() : f.self->variables;
-  const RVariable* v = list.Find(n->op, n->hint);
-  return v && NumReal(ElementOf(*v, index), out);
-}
-
-template <int Op>
-bool NumUnary(const XNode* n, Frame& f, double& out) {
-  double v;
-  if (!Num(n->a, f, v)) return false;
-  out = RealUnary<Op>(v);
-  return true;
-}
-
-template <int Op>
-bool NumBinary(const XNode* n, Frame& f, double& out) {
-  double l, r;
-  return Num(n->a, f, l) && Num(n->b, f, r) && RealBinary<Op>(l, r, out);
-}
-
-// The eval of an operator node that has a numeric path: that first, and the
-// general path when it declines.
-bool EvalTryNum(const XNode* n, Frame& f, RValue& out) {
-  double d;
-  if (n->num(n, f, d)) {
-    out.SetReal(d);
-    return true;
-  }
-  return n->slow(n, f, out);
-}
-
-bool EvalConst(const XNode* n, Frame& f, RValue& out);
-bool EvalLocal(const XNode* n, Frame& f, RValue& out);
-inline const RValue* Fetch(const XNode* c, Frame& f, RValue& tmp);
-
-// ---- Variable access by target --------------------------------------------
-
-LocalSlot* LocalById(Frame& f, int id) {
-  const std::vector<int32_t>& ids = f.program->local_ids;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (ids[i] == id) return &f.locals[i];
-  }
   return nullptr;
 }
-
-bool ReadLocal(Frame& f, int slot, int id, int index, RValue& out) {
-  LocalSlot* s = slot >= 0 ? &f.locals[slot] : LocalById(f, id);
-  if (s) {
-    if (!s->set) return false;
-    const RValue* e = ElementOf(s->var, index);
-    if (!e) return false;
-    out = *e;
+// A real index in range, rounded halves to even: the processor's own
+// rounding (the program never leaves round-to-nearest-even).
+[[gnu::always_inline]] inline bool IndexInRange(double d, int& out) {
+#if defined(__SSE2__)
+  if (d >= -0.5 && d < kArrayDimension - 0.5) {
+    out = _mm_cvtsd_si32(_mm_set_sd(d));
     return true;
   }
-  return f.extra_locals && f.extra_locals->Get(id, index, out);
+#else
+  if (d >= 0 && d < kArrayDimension) {
+    const int i = static_cast<int>(d);
+    if (i == d) {
+      out = i;
+      return true;
+    }
+  }
+#endif
+  return false;
 }
 
-void WriteLocal(Frame& f, int slot, int id, int index, const RValue& value) {
-  LocalSlot* s = slot >= 0 ? &f.locals[slot] : LocalById(f, id);
-  if (s) {
-    s->set = true;
-    if (RValue* e = MakeElement(s->var, index)) *e = value;
+[[gnu::always_inline]] inline const char* Index(const RValue& v, int& out) {
+  if (v.is_real() && IndexInRange(v.number(), out)) return nullptr;
+  return IndexSlow(v, out);
+}
+
+// An index given as register + offset (the register known to hold a real
+// when the offset is not 0; -1: no register).
+[[gnu::always_inline]] inline const char* IndexAt(const RValue* R, int reg, int off, int& out) {
+  double d = off;
+  if (reg >= 0) {
+    const RValue& v = R[reg];
+    if (!v.is_real()) return IndexSlow(v, out);  // (never with an offset)
+    d += v.number();
+  }
+  if (IndexInRange(d, out)) return nullptr;
+  return IndexSlow(RValue(d), out);
+}
+
+// Row and column of an element instruction (c, e: registers; f: offsets).
+[[gnu::always_inline]] inline const char* RowColumn(const RValue* R, const Instr* pc, int& row,
+                                                    int& col) {
+  if (pc->e == kNoIndex) {
+    row = 0;
+    return IndexAt(R, pc->c, Offset1(pc->f), col);
+  }
+  if (const char* err = IndexAt(R, pc->c, Offset1(pc->f), row)) return err;
+  return IndexAt(R, pc->e, Offset2(pc->f), col);
+}
+
+// Row and column from index registers (i2 < 0: one index).
+const char* RowColumnRegs(const RValue* R, int i1, int i2, int& row, int& col) {
+  if (i2 < 0) {
+    row = 0;
+    return Index(R[i1], col);
+  }
+  if (const char* err = Index(R[i1], row)) return err;
+  return Index(R[i2], col);
+}
+
+// The element (row, col >= 0) of an array, or nullptr (pointer compares:
+// no division by the element size).
+[[gnu::always_inline]] inline RValue* ElementIn(const Rows& rows, int row, int col) {
+  auto r = rows.begin() + row;
+  if (r >= rows.end()) return nullptr;
+  auto e = r->begin() + col;
+  return e < r->end() ? const_cast<RValue*>(&*e) : nullptr;
+}
+
+[[gnu::always_inline]] inline const RValue* ElementAt(const RValue& plain, const Rows& rows,
+                                                      int row, int col) {
+  if ((row | col) == 0) return &plain;
+  return ElementIn(rows, row, col);
+}
+
+// Grows the array to hold the element (rows and columns as needed).
+[[gnu::noinline]] RValue& GrowToElement(Rows& rows, int row, int col) {
+  if (static_cast<size_t>(row) >= rows.size()) rows.resize(row + 1);
+  std::vector<RValue>& r = rows[row];
+  if (static_cast<size_t>(col) >= r.size()) r.resize(col + 1);
+  return r[col];
+}
+
+[[gnu::always_inline]] inline RValue& MakeElementAt(RValue& plain, Rows& rows, int row, int col) {
+  if ((row | col) == 0) return plain;
+  if (RValue* e = ElementIn(rows, row, col)) return *e;
+  return GrowToElement(rows, row, col);
+}
+
+[[gnu::noinline]] void MakeLocalRows(Frame& f) {
+  f.local_rows = std::make_unique<std::vector<Rows>>(f.p->local_ids.size());
+}
+[[gnu::always_inline]] inline Rows& LocalRows(Frame& f, int reg) {
+  if (!f.local_rows) MakeLocalRows(f);
+  return (*f.local_rows)[reg];
+}
+[[gnu::always_inline]] inline const Rows& LocalRowsIfAny(const Frame& f, int reg) {
+  return f.local_rows ? (*f.local_rows)[reg] : kNoRows;
+}
+
+int LocalById(const Frame& f, int id) {
+  const auto& ids = f.p->local_ids;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (ids[i] == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool ReadLocal(Frame& f, int reg, int id, int index, RValue& out) {
+  if (reg < 0) reg = LocalById(f, id);
+  if (reg < 0) return f.extra_locals && f.extra_locals->Get(id, index, out);
+  const RValue& plain = f.regs[reg];
+  if (plain.is_unset()) return false;
+  const RValue* e = ElementAt(plain, LocalRowsIfAny(f, reg), index / kArrayDimension,
+                              index % kArrayDimension);
+  if (!e) return false;
+  out = *e;
+  return true;
+}
+
+void WriteLocal(Frame& f, int reg, int id, int index, const RValue& value) {
+  if (reg < 0) reg = LocalById(f, id);
+  if (reg < 0) {
+    if (!f.extra_locals) f.extra_locals = std::make_unique<CVariableList>();
+    f.extra_locals->Set(id, index, value);
     return;
   }
-  if (!f.extra_locals) f.extra_locals = std::make_unique<CVariableList>();
-  f.extra_locals->Set(id, index, value);
+  RValue& plain = f.regs[reg];
+  if (plain.is_unset()) plain.SetReal(0);
+  MakeElementAt(plain, LocalRows(f, reg), index / kArrayDimension, index % kArrayDimension) =
+      value;
 }
 
-bool ReadVar(Frame& f, int target, int slot, int id, int index, RValue& out) {
+bool ReadVar(Frame& f, int target, int local, int id, int index, RValue& out) {
   switch (target) {
     case kTargetLocal:
-      return ReadLocal(f, slot, id, index, out);
+      return ReadLocal(f, local, id, index, out);
     case kTargetUnqualified:
     case kTargetSelf:
       return GetInstanceVariable(f.self, id, index, out);
@@ -225,10 +363,10 @@ bool ReadVar(Frame& f, int target, int slot, int id, int index, RValue& out) {
   }
 }
 
-bool WriteVar(Frame& f, int target, int slot, int id, int index, const RValue& value) {
+bool WriteVar(Frame& f, int target, int local, int id, int index, const RValue& value) {
   switch (target) {
     case kTargetLocal:
-      WriteLocal(f, slot, id, index, value);
+      WriteLocal(f, local, id, index, value);
       return true;
     case kTargetUnqualified:
     case kTargetSelf:
@@ -245,518 +383,112 @@ bool WriteVar(Frame& f, int target, int slot, int id, int index, const RValue& v
   }
 }
 
-// One index of a variable node, checked: 0 to 31999.
-[[gnu::always_inline]] inline bool IndexValue(const XNode* n, const XNode* k, Frame& f, int& out) {
-  if (k->num && NumIndex(k, f, out)) return true;
-  RValue tmp;
-  const RValue* v = Fetch(k, f, tmp);
-  if (!v) return false;
-  if (v->is_string()) return Fail(n, f, "Wrong type of array index");
-  const int64_t i = NearestEvenInt64(v->real());
-  if (i < 0) return Fail(n, f, "Negative array index");
-  if (i >= kArrayDimension) return Fail(n, f, "Array index >= 32000");
-  out = static_cast<int>(i);
-  return true;
-}
-
-// The combined index of a variable node's index children (b, c).
-[[gnu::always_inline]] inline bool ComputeIndex(const XNode* n, Frame& f, int& index) {
+// Target and combined index of a general variable reference; errors at pos.
+bool Address(Frame& f, const VarRef& r, int pos, int& target, int& index) {
+  target = r.fixed_target;
+  if (r.target_reg >= 0) {
+    const RValue& t = f.regs[r.target_reg];
+    if (t.is_string()) return Fail(f, pos, "Wrong type of variable index");
+    target = NearestEvenInt32(t.real());
+  }
   index = 0;
-  if (!n->b) return true;
-  if (!IndexValue(n, n->b, f, index)) return false;
-  if (!n->c) return true;
-  int second;
-  if (!IndexValue(n, n->c, f, second)) return false;
-  index = index * kArrayDimension + second;
+  if (r.index1 < 0) return true;
+  int row, col;
+  if (const char* e = RowColumnRegs(f.regs, r.index1, r.index2, row, col)) return Fail(f, pos, e);
+  index = row * kArrayDimension + col;
   return true;
 }
 
-// Target and combined index of a variable node.
-bool Address(const XNode* n, Frame& f, int& target, int& index) {
-  if (!n->a) {  // a fixed target
-    target = n->target;
-    index = 0;
-    if (n->b) return ComputeIndex(n, f, index);
-    return true;
-  }
-  RValue t;
-  if (!n->a->eval(n->a, f, t)) return false;
-  if (t.is_string()) return Fail(n, f, "Wrong type of variable index");
-  target = NearestEvenInt32(t.real());
-  return ComputeIndex(n, f, index);
+// ---- Operators ------------------------------------------------------------------
+
+// l op r into dst; false with `err` set on failure (dst unchanged). Reals
+// take the inline path; everything else the operators of operators.h.
+template <int Op>
+[[gnu::noinline]] const char* BinarySlow(RValue& dst, const RValue& l, const RValue& r) {
+  if (&dst == &l) return BinaryOp<Op>(dst, r);
+  RValue t = l;
+  if (const char* e = BinaryOp<Op>(t, r)) return e;
+  dst = std::move(t);
+  return nullptr;
 }
 
-// ---- Expressions -------------------------------------------------------------
-
-bool EvalConst(const XNode* n, Frame&, RValue& out) {
-  out = n->value;
-  return true;
-}
-
-bool EvalNotExpression(const XNode* n, Frame& f, RValue&) {
-  return Fail(n, f, "(Sub-)expression expected.");
-}
-
-bool EvalLocal(const XNode* n, Frame& f, RValue& out) {
-  LocalSlot& s = f.locals[n->slot];
-  if (!s.set) return ReadFailed(n, f, n->op, 0, out);
-  out = s.var.value;
-  return true;
-}
-
-// Evaluates `c` into `out`, reading constants and locals without a call.
-[[gnu::always_inline]] inline bool EvalInline(const XNode* c, Frame& f, RValue& out) {
-  const XEval e = c->eval;
-  if (e == EvalConst) {
-    out = c->value;
-    return true;
-  }
-  if (e == EvalLocal) {
-    const LocalSlot& s = f.locals[c->slot];
-    if (s.set) {
-      out = s.var.value;
-      return true;
+template <int Op>
+[[gnu::always_inline]] inline const char* Binary(RValue& dst, const RValue& l, const RValue& r) {
+  if (l.is_real() && r.is_real()) {
+    double v;
+    if (!RealBinary<Op>(l.number(), r.number(), v)) {
+      return Op == kTokMod ? "Modulo by 0." : "Division by 0.";
     }
-  }
-  return e(c, f, out);
-}
-
-// The value of `c`: a constant or a local in place, anything else evaluated
-// into `tmp`; nullptr after an error. The pointer is used at once, before
-// anything else runs.
-[[gnu::always_inline]] inline const RValue* Fetch(const XNode* c, Frame& f, RValue& tmp) {
-  const XEval e = c->eval;
-  if (e == EvalConst) return &c->value;
-  if (e == EvalLocal) {
-    const LocalSlot& s = f.locals[c->slot];
-    if (s.set) return &s.var.value;
-  }
-  return e(c, f, tmp) ? &tmp : nullptr;
-}
-
-template <bool kOther>
-bool EvalInstanceUser(const XNode* n, Frame& f, RValue& out) {
-  CInstance* inst = kOther ? f.other : f.self;
-  const RVariable* v = inst->variables.Find(n->op, n->hint);
-  if (!v) return ReadFailed(n, f, n->op, 0, out);
-  out = v->value;
-  return true;
-}
-
-template <bool kOther>
-bool EvalInstanceBuiltin(const XNode* n, Frame& f, RValue& out) {
-  const BuiltinVariable* b = n->builtin;
-  if (b && b->get && b->get(kOther ? f.other : f.self, 0, out)) return true;
-  return ReadFailed(n, f, n->op, 0, out);
-}
-
-// argument0 .. argument15 (slot: the number) and argument[i] read the
-// argument values straight away; their getters would do the same.
-bool EvalArgument(const XNode* n, Frame&, RValue& out) {
-  out = g_arguments[n->slot];
-  return true;
-}
-
-bool EvalArgumentArray(const XNode* n, Frame& f, RValue& out) {
-  int index;
-  if (!ComputeIndex(n, f, index)) return false;
-  out = g_arguments[index >= 0 && index < kMaxArguments ? index : 0];
-  return true;
-}
-
-bool EvalGlobal(const XNode* n, Frame& f, RValue& out) {
-  const RVariable* v = GlobalVariables().Find(n->op, n->hint);
-  if (!v) return ReadFailed(n, f, n->op, 0, out);
-  out = v->value;
-  return true;
-}
-
-// Any variable: a computed or unusual target, or indices.
-bool EvalVariable(const XNode* n, Frame& f, RValue& out) {
-  int target, index;
-  if (!Address(n, f, target, index)) return false;
-  if (ReadVar(f, target, n->slot, n->op, index, out)) return true;
-  return ReadFailed(n, f, n->op, index, out);
-}
-
-bool EvalIndexedLocal(const XNode* n, Frame& f, RValue& out) {
-  int index;
-  if (!ComputeIndex(n, f, index)) return false;
-  const LocalSlot& s = f.locals[n->slot];
-  const RValue* e = s.set ? ElementOf(s.var, index) : nullptr;
-  if (!e) return ReadFailed(n, f, n->op, index, out);
-  out = *e;
-  return true;
-}
-
-template <bool kGlobal>
-bool EvalIndexedList(const XNode* n, Frame& f, RValue& out) {
-  int index;
-  if (!ComputeIndex(n, f, index)) return false;
-  CVariableList& list = kGlobal ? GlobalVariables() : f.self->variables;
-  const RVariable* v = list.Find(n->op, n->hint);
-  const RValue* e = v ? ElementOf(*v, index) : nullptr;
-  if (!e) return ReadFailed(n, f, n->op, index, out);
-  out = *e;
-  return true;
-}
-
-bool EvalCall(const XNode* n, Frame& f, RValue& out) {
-  ArgBlock block;
-  RValue* args = block.args;
-  const int argc = static_cast<int>(n->kids.size());
-  for (int i = 0; i < argc; ++i) {
-    if (!EvalInline(n->kids[i], f, args[i])) return false;
-  }
-  out.SetReal(0);
-  if (n->handler) {
-    block.used = argc;
-    n->handler(f.self, f.other, argc, out, args);
-    return true;
-  }
-  if (CallScriptWithBlock(n->op - kFirstScriptId, f.self, f.other, out, block, argc)) return true;
-  // A script that no longer exists fails without a message of its own.
-  if (!CompileErrorFlag()) Fail(n, f, "Trying to execute non-existing script.");
-  return false;
-}
-
-template <int Op>
-bool EvalUnary(const XNode* n, Frame& f, RValue& out) {
-  if (!EvalInline(n->a, f, out)) return false;
-  if (const char* e = UnaryOp<Op>(out)) return Fail(n, f, e);
-  return true;
-}
-
-// The left operand goes into `out`, then the right one is evaluated.
-template <int Op>
-bool EvalBinary(const XNode* n, Frame& f, RValue& out) {
-  if (!EvalInline(n->a, f, out)) return false;
-  RValue tmp;
-  const RValue* r = Fetch(n->b, f, tmp);
-  if (!r) return false;
-  if (const char* e = BinaryOp<Op>(out, *r)) return Fail(n, f, e);
-  return true;
-}
-
-// Conditions made of comparisons and logical operators skip the value.
-template <int Op>
-int TestBinary(const XNode* n, Frame& f) {
-  RValue l;
-  if (!EvalInline(n->a, f, l)) return -1;
-  RValue tmp;
-  const RValue* r = Fetch(n->b, f, tmp);
-  if (!r) return -1;
-  if (const char* e = BinaryOp<Op>(l, *r)) return Fail(n, f, e), -1;
-  return l.real() != 0;
-}
-
-int TestNot(const XNode* n, Frame& f) {
-  RValue v;
-  if (!EvalInline(n->a, f, v)) return -1;
-  if (const char* e = UnaryOp<kTokNot>(v)) return Fail(n, f, e), -1;
-  return v.real() != 0;
-}
-
-// The truth of a condition: 1 or 0, -1 after an error, -2 for a string.
-// `if` wants more than 0.5; the loops take 0.5 itself as true.
-template <bool kAboveHalf>
-[[gnu::always_inline]] inline int Truth(const XNode* c, Frame& f) {
-  if (c->num) {
-    double d;
-    if (Num(c, f, d)) return kAboveHalf ? d > 0.5 : d >= 0.5;
-  }
-  if (c->test) return c->test(c, f);
-  RValue tmp;
-  const RValue* v = Fetch(c, f, tmp);
-  if (!v) return -1;
-  if (v->is_string()) return -2;
-  return kAboveHalf ? v->real() > 0.5 : v->real() >= 0.5;
-}
-
-// ---- Assignment ----------------------------------------------------------------
-
-// Combines `cur` with `value` for a compound assignment (Op is the binary
-// operator; 0 is plain assignment, which just takes the value).
-template <int Op>
-const char* Combine(RValue& cur, RValue& value) {
-  if constexpr (Op == 0) {
-    cur = std::move(value);
+    dst.SetReal(v);
     return nullptr;
-  } else {
-    return BinaryOp<Op>(cur, value);
   }
+  return BinarySlow<Op>(dst, l, r);
 }
 
-// Node a: the variable; node b: the value.
 template <int Op>
-int ExecAssignLocal(const XNode* n, Frame& f) {
-  LocalSlot& s = f.locals[n->a->slot];
-  double d;
-  if (n->b->num && Num(n->b, f, d)) {
-    if constexpr (Op == 0) {
-      s.var.value.SetReal(d);
-      s.set = true;
-      return kCompletionNormal;
-    } else {
-      double r;
-      if (s.set && s.var.value.is_real() && RealBinary<Op>(s.var.value.real(), d, r)) {
-        s.var.value.SetReal(r);
-        return kCompletionNormal;
-      }
-    }
+[[gnu::always_inline]] inline const char* BinaryK(RValue& dst, const RValue& l, double k) {
+  if (l.is_real()) {
+    double v;
+    if (!RealBinary<Op>(l.number(), k, v)) return Op == kTokMod ? "Modulo by 0." : "Division by 0.";
+    dst.SetReal(v);
+    return nullptr;
   }
-  RValue v;
-  if (!EvalInline(n->b, f, v)) return kCompletionError;
-  if (Op != 0 && !s.set) {
-    RValue zero;
-    if (!ReadFailed(n->a, f, n->a->op, 0, zero)) return kCompletionError;
-    s.var.value = zero;
-  }
-  if (const char* e = Combine<Op>(s.var.value, v)) return FailCode(n, f, e);
-  s.set = true;
-  return kCompletionNormal;
+  return BinarySlow<Op>(dst, l, RValue(k));
 }
 
-// A local set from a constant, like the step of a for loop.
 template <int Op>
-int ExecAssignLocalConst(const XNode* n, Frame& f) {
-  LocalSlot& s = f.locals[n->a->slot];
-  if (Op != 0 && !s.set) {
-    RValue zero;
-    if (!ReadFailed(n->a, f, n->a->op, 0, zero)) return kCompletionError;
-    s.var.value = zero;
+[[gnu::always_inline]] inline const char* BinaryKR(RValue& dst, double k, const RValue& r) {
+  if (r.is_real()) {
+    double v;
+    if (!RealBinary<Op>(k, r.number(), v)) return Op == kTokMod ? "Modulo by 0." : "Division by 0.";
+    dst.SetReal(v);
+    return nullptr;
   }
-  if constexpr (Op == 0) {
-    s.var.value = n->b->value;
-  } else if (const char* e = BinaryOp<Op>(s.var.value, n->b->value)) {
-    return FailCode(n, f, e);
-  }
-  s.set = true;
-  return kCompletionNormal;
+  RValue t(k);
+  if (const char* e = BinaryOp<Op>(t, r)) return e;
+  dst = std::move(t);
+  return nullptr;
 }
 
-template <int Op, bool kGlobal>
-int ExecAssignList(const XNode* n, Frame& f) {
-  RValue v;
-  if (!EvalInline(n->b, f, v)) return kCompletionError;
-  CVariableList& list = kGlobal ? GlobalVariables() : f.self->variables;
-  const XNode* var = n->a;
-  RVariable* target;
-  if constexpr (Op == 0) {
-    target = &list.FindOrAdd(var->op, var->hint);
-  } else {
-    target = list.Find(var->op, var->hint);
-    if (!target) {  // reads as 0, or fails
-      RValue cur;
-      if (!ReadFailed(var, f, var->op, 0, cur)) return kCompletionError;
-      if (const char* e = Combine<Op>(cur, v)) return FailCode(n, f, e);
-      list.FindOrAdd(var->op, var->hint).value = std::move(cur);
-      return kCompletionNormal;
-    }
-  }
-  if (const char* e = Combine<Op>(target->value, v)) return FailCode(n, f, e);
-  return kCompletionNormal;
-}
-
-// Indexed element of a local, self or global variable.
-template <int Op, int kTarget>
-int ExecAssignElement(const XNode* n, Frame& f) {
-  const XNode* var = n->a;
-  int index;
-  if (!ComputeIndex(var, f, index)) return kCompletionError;
-  RValue v;
-  if (!EvalInline(n->b, f, v)) return kCompletionError;
-  LocalSlot* slot = nullptr;
-  CVariableList* list = nullptr;
-  RVariable* found;
-  if constexpr (kTarget == kTargetLocal) {
-    slot = &f.locals[var->slot];
-    found = slot->set ? &slot->var : nullptr;
-  } else {
-    list = kTarget == kTargetGlobal ? &GlobalVariables() : &f.self->variables;
-    found = list->Find(var->op, var->hint);
-  }
-  if constexpr (Op != 0) {
-    const RValue* e = found ? ElementOf(*found, index) : nullptr;
-    if (!e) {  // reads as 0, or fails
-      RValue cur;
-      if (!ReadFailed(var, f, var->op, index, cur)) return kCompletionError;
-      if (const char* err = Combine<Op>(cur, v)) return FailCode(n, f, err);
-      v = std::move(cur);
-    } else {
-      // Combined in place, so that text appended to an unshared string
-      // grows it without copying.
-      RValue* cur = MakeElement(*found, index);
-      if (const char* err = Combine<Op>(*cur, v)) return FailCode(n, f, err);
-      return kCompletionNormal;
-    }
-  }
-  RVariable* target;
-  if constexpr (kTarget == kTargetLocal) {
-    slot->set = true;
-    target = &slot->var;
-  } else {
-    target = &list->FindOrAdd(var->op, var->hint);
-  }
-  *MakeElement(*target, index) = std::move(v);
-  return kCompletionNormal;
-}
-
-// Every other assignment: built-in variables, other instances, computed
-// targets.
+// A comparison: 1 or 0, or -1 with `err` set.
 template <int Op>
-int ExecAssign(const XNode* n, Frame& f) {
-  const XNode* var = n->a;
-  int target, index;
-  if (!Address(var, f, target, index)) return kCompletionError;
-  RValue v;
-  if (!EvalInline(n->b, f, v)) return kCompletionError;
-  if constexpr (Op != 0) {
-    RValue cur;
-    if (!ReadVar(f, target, var->slot, var->op, index, cur) &&
-        !ReadFailed(var, f, var->op, index, cur)) {
-      return kCompletionError;
+[[gnu::noinline]] int CompareSlow(const RValue& l, const RValue& r, const char*& err) {
+  RValue t = l;
+  if ((err = BinaryOp<Op>(t, r))) return -1;
+  return t.real() != 0;
+}
+template <int Op>
+[[gnu::always_inline]] inline int Compare(const RValue& l, const RValue& r, const char*& err) {
+  if (l.is_real() && r.is_real()) {
+    double v;
+    RealBinary<Op>(l.number(), r.number(), v);
+    return v != 0;
+  }
+  return CompareSlow<Op>(l, r, err);
+}
+template <int Op>
+[[gnu::always_inline]] inline int CompareK(const RValue& l, double k, const char*& err) {
+  if (l.is_real()) {
+    double v;
+    RealBinary<Op>(l.number(), k, v);
+    return v != 0;
+  }
+  return CompareSlow<Op>(l, RValue(k), err);
+}
+
+// Compound assignment in place: cur op= v.
+[[gnu::always_inline]] inline const char* Combine(int op, RValue& cur, const RValue& v) {
+  if (cur.is_real() && v.is_real()) {
+    if (op == kTokPlus) {
+      cur.SetReal(cur.number() + v.number());
+      return nullptr;
     }
-    if (const char* e = BinaryOp<Op>(cur, v)) return FailCode(n, f, e);
-    v = std::move(cur);
+    if (op == kTokMinus) {
+      cur.SetReal(cur.number() - v.number());
+      return nullptr;
+    }
   }
-  if (!WriteVar(f, target, var->slot, var->op, index, v)) {
-    return FailCode(n, f, "Cannot assign to the variable");
-  }
-  return kCompletionNormal;
-}
-
-// ---- Statements ------------------------------------------------------------------
-
-int ExecBlock(const XNode* n, Frame& f) {
-  for (const XNode* k : n->kids) {
-    if (int c = k->exec(k, f)) return c;
-  }
-  return kCompletionNormal;
-}
-
-int ExecCallStatement(const XNode* n, Frame& f) {
-  return n->eval(n, f, *f.result) ? kCompletionNormal : kCompletionError;
-}
-
-int ExecNotStatement(const XNode* n, Frame& f) { return FailCode(n, f, "Statement expected."); }
-
-int ExecIf(const XNode* n, Frame& f) {
-  switch (Truth<true>(n->a, f)) {
-    case 1:
-      return n->b->exec(n->b, f);
-    case 0:
-      return n->c ? n->c->exec(n->c, f) : kCompletionNormal;
-    case -2:
-      return FailCode(n, f, "Expression expected");
-    default:
-      return kCompletionError;
-  }
-}
-
-int ExecWhile(const XNode* n, Frame& f) {
-  for (;;) {
-    int t = Truth<false>(n->a, f);
-    if (t == 0) return kCompletionNormal;
-    if (t == -2) return FailCode(n, f, "Boolean expression expected");
-    if (t < 0) return kCompletionError;
-    int r = n->b->exec(n->b, f);
-    if (r == kCompletionNormal || r == kCompletionContinue) continue;
-    return r == kCompletionBreak ? kCompletionNormal : r;
-  }
-}
-
-int ExecDo(const XNode* n, Frame& f) {
-  for (;;) {
-    int r = n->a->exec(n->a, f);
-    if (r == kCompletionBreak) return kCompletionNormal;
-    if (r != kCompletionNormal && r != kCompletionContinue) return r;
-    int t = Truth<false>(n->b, f);
-    if (t == 1) return kCompletionNormal;
-    if (t == -2) return FailCode(n, f, "Boolean expression expected");
-    if (t < 0) return kCompletionError;
-  }
-}
-
-// a: init, b: condition, c: step, d: body.
-int ExecFor(const XNode* n, Frame& f) {
-  if (int r = n->a->exec(n->a, f)) return r;
-  for (;;) {
-    int t = Truth<false>(n->b, f);
-    if (t == 0) return kCompletionNormal;
-    if (t == -2) return FailCode(n, f, "Expression expected");
-    if (t < 0) return kCompletionError;
-    int r = n->d->exec(n->d, f);
-    if (r == kCompletionBreak) return kCompletionNormal;
-    if (r != kCompletionNormal && r != kCompletionContinue) return r;
-    if ((r = n->c->exec(n->c, f))) return r;
-  }
-}
-
-int ExecRepeat(const XNode* n, Frame& f) {
-  RValue c;
-  if (!n->a->eval(n->a, f, c)) return kCompletionError;
-  if (c.is_string()) return FailCode(n, f, "Repeat count must be a number");
-  const int64_t count = NearestEvenInt64(c.real());
-  for (int64_t i = 0; i < count; ++i) {
-    int r = n->b->exec(n->b, f);
-    if (r == kCompletionBreak) return kCompletionNormal;
-    if (r != kCompletionNormal && r != kCompletionContinue) return r;
-  }
-  return kCompletionNormal;
-}
-
-int ExecWith(const XNode* n, Frame& f) {
-  RValue t;
-  if (!n->a->eval(n->a, f, t)) return kCompletionError;
-  if (t.is_string()) return FailCode(n, f, "Object id expected");
-  const int target = NearestEvenInt32(t.real());
-  CInstance* const self = f.self;
-  CInstance* const other = f.other;
-  CInstance* single = nullptr;
-  switch (target) {
-    case kTargetLocal:
-      return FailCode(n, f, "Cannot use local in with statement.");
-    case kTargetGlobal:
-      return FailCode(n, f, "Cannot use global in with statement.");
-    case kTargetSelf:
-    case kTargetUnqualified:
-      single = self;
-      break;
-    case kTargetOther:
-      single = other;
-      break;
-    default:
-      if (target >= kFirstInstanceId) {
-        single = World().FindInstance(target);
-        if (!single) return kCompletionNormal;
-      } else if (target < 0 && target != kTargetAll) {
-        return kCompletionNormal;  // noone and other negative targets
-      }
-  }
-  if (single) {
-    f.self = single;
-    f.other = self;
-    int r = n->b->exec(n->b, f);
-    f.self = self;
-    f.other = other;
-    return r == kCompletionContinue ? kCompletionNormal : r;
-  }
-  std::vector<CInstance*> list;  // the instances to visit are fixed now
-  World().CollectInstances(target, list);
-  int result = kCompletionNormal;
-  for (CInstance* inst : list) {
-    if (inst->deleted) continue;
-    f.self = inst;
-    f.other = self;
-    int r = n->b->exec(n->b, f);
-    if (r == kCompletionNormal || r == kCompletionContinue) continue;
-    if (r != kCompletionBreak) result = r;
-    break;
-  }
-  f.self = self;
-  f.other = other;
-  return result;
+  return ApplyBinary(op, cur, v);
 }
 
 bool SameValue(const RValue& a, const RValue& b) {
@@ -764,463 +496,700 @@ bool SameValue(const RValue& a, const RValue& b) {
   return a.is_real() ? a.real() == b.real() : a.text() == b.text();
 }
 
-// a: the value; kids: the body, labels included.
-int ExecSwitch(const XNode* n, Frame& f) {
-  RValue v;
-  if (!n->a->eval(n->a, f, v)) return kCompletionError;
-  const size_t count = n->kids.size();
-  size_t entry = count;
-  for (size_t i = 0; i < count && entry == count; ++i) {
-    const XNode* k = n->kids[i];
-    if (k->kind == kNodeDefault) {
-      entry = i;
-    } else if (k->kind == kNodeCase) {
-      RValue c;
-      if (!k->a->eval(k->a, f, c)) return kCompletionError;
-      if (SameValue(v, c)) entry = i;
+[[gnu::always_inline]] inline void ClearArguments(RValue* args, int count) {
+  int32_t kinds = 0;
+  for (int i = 0; i < count; ++i) kinds |= args[i].kind();
+  if (kinds == kReal) return;
+  for (int i = 0; i < count; ++i) {
+    if (args[i].is_string()) args[i].SetReal(0);
+  }
+}
+
+
+// ---- The dispatch loop --------------------------------------------------------------
+
+bool Run(Frame& root) {
+  Frame* f = &root;
+  int nested = 0;  // script frames entered in this run
+  static const void* const kLabels[] = {
+#define LX_OP(NAME) &&L_##NAME,
+      LX_OPCODES(LX_OP)
+#undef LX_OP
+#define LX_OP(NAME, TOK) &&L_##NAME##_RR, &&L_##NAME##_RK, &&L_##NAME##_KR,
+          LX_BINARY_OPCODES(LX_OP)
+#undef LX_OP
+#define LX_OP(NAME, TOK) &&L_J##NAME##_RR_T, &&L_J##NAME##_RR_F, &&L_J##NAME##_RK_T, &&L_J##NAME##_RK_F,
+              LX_COMPARE_OPCODES(LX_OP)
+#undef LX_OP
+  };
+  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == OP_COUNT);
+
+  Instr* code = const_cast<Instr*>(f->p->code.data());
+  Instr* pc = code;
+  RValue* R = f->regs;
+  const char* err = nullptr;
+  int row = 0, col = 0;  // of the element instructions
+  CVariableList& globals = *g_globals;
+
+#define DISPATCH() goto* kLabels[pc->op]
+#define NEXT()  \
+  do {          \
+    ++pc;       \
+    DISPATCH(); \
+  } while (0)
+#define JUMP(t)         \
+  do {                  \
+    pc = code + (t);    \
+    DISPATCH();         \
+  } while (0)
+#define FAIL(m)   \
+  do {            \
+    err = (m);    \
+    goto fail;    \
+  } while (0)
+#define FAIL2(m)  \
+  do {            \
+    err = (m);    \
+    goto fail2;   \
+  } while (0)
+#define HINT (pc->d)
+
+  DISPATCH();
+
+L_MOVE:
+  if (pc->c)
+    R[pc->a] = std::move(R[pc->b]);
+  else
+    R[pc->a] = R[pc->b];
+  NEXT();
+L_LOADK:
+  R[pc->a].SetReal(pc->k);
+  NEXT();
+L_LOADC:
+  R[pc->a] = f->p->constants[pc->b];
+  NEXT();
+L_CHECK: {
+  RValue& v = R[pc->b];
+  if (v.is_unset()) {
+    if (!ReadFailed(*f, f->p->pos[pc - code], f->p->local_ids[pc->b], false, v)) goto unwind;
+  }
+  NEXT();
+}
+L_ARG: {
+  const RValue& v = ArgumentAt(pc->b);
+  if (v.is_real())
+    R[pc->a].SetReal(v.number());
+  else
+    R[pc->a] = v;
+  NEXT();
+}
+#define LX_GET(LIST)                                                             \
+  if (const RVariable* v = (LIST).Find(pc->b, HINT)) {                           \
+    R[pc->a] = v->value;                                                         \
+    NEXT();                                                                      \
+  }                                                                              \
+  if (!ReadFailed(*f, f->p->pos[pc - code], pc->b, false, R[pc->a])) goto unwind; \
+  NEXT();
+L_GETSELF:
+  LX_GET(f->self->variables)
+L_GETOTHER:
+  LX_GET(f->other->variables)
+L_GETGLOBAL:
+  LX_GET(globals)
+#undef LX_GET
+L_GETBSELF:
+L_GETBOTHER: {
+  const auto* b = static_cast<const BuiltinVariable*>(pc->p);
+  if (b && b->get && b->get(pc->op == OP_GETBSELF ? f->self : f->other, 0, R[pc->a])) NEXT();
+  if (!ReadFailed(*f, f->p->pos[pc - code], pc->b, false, R[pc->a])) goto unwind;
+  NEXT();
+}
+L_GETELL: {
+  if ((err = RowColumn(R, pc, row, col))) goto fail;
+  const RValue& plain = R[pc->b];
+  const RValue* e =
+      plain.is_unset() ? nullptr : ElementAt(plain, LocalRowsIfAny(*f, pc->b), row, col);
+  if (e) {
+    R[pc->a] = *e;
+    NEXT();
+  }
+  if (!ReadFailed(*f, f->p->pos[pc - code], f->p->local_ids[pc->b], (row | col) != 0, R[pc->a]))
+    goto unwind;
+  NEXT();
+}
+L_GETELL1: {
+  // The array's elements exist and the index is a whole number in range.
+  const RValue& iv = R[pc->c];
+  if (f->local_rows && iv.is_real() && IndexInRange(iv.number(), col) && col != 0) {
+    const Rows& rows = (*f->local_rows)[pc->b];
+    if (!rows.empty() && !R[pc->b].is_unset()) {
+      auto e = rows[0].begin() + col;
+      if (e < rows[0].end()) {
+        R[pc->a] = *e;
+        NEXT();
+      }
     }
   }
-  for (size_t i = entry; i < count; ++i) {
-    const XNode* k = n->kids[i];
-    if (k->kind == kNodeCase || k->kind == kNodeDefault) continue;
-    int r = k->exec(k, f);
-    if (r == kCompletionBreak) return kCompletionNormal;
-    if (r) return r;
+  goto L_GETELL;
+}
+L_GETELS:
+L_GETELG: {
+  if ((err = RowColumn(R, pc, row, col))) goto fail;
+  CVariableList& list = pc->op == OP_GETELS ? f->self->variables : globals;
+  const RVariable* v = list.Find(pc->b, HINT);
+  const RValue* e = v ? ElementAt(v->value, v->rows, row, col) : nullptr;
+  if (e) {
+    R[pc->a] = *e;
+    NEXT();
   }
-  return kCompletionNormal;
+  if (!ReadFailed(*f, f->p->pos[pc - code], pc->b, (row | col) != 0, R[pc->a])) goto unwind;
+  NEXT();
 }
-
-int ExecReturn(const XNode* n, Frame& f) {
-  return n->a->eval(n->a, f, *f.result) ? kCompletionExit : kCompletionError;
-}
-int ExecExit(const XNode*, Frame&) { return kCompletionExit; }
-int ExecBreak(const XNode*, Frame&) { return kCompletionBreak; }
-int ExecContinue(const XNode*, Frame&) { return kCompletionContinue; }
-int ExecNothing(const XNode*, Frame&) { return kCompletionNormal; }
-int ExecCaseOutside(const XNode* n, Frame& f) {
-  return FailCode(n, f, "Case statement only allowed inside switch statement.");
-}
-int ExecDefaultOutside(const XNode* n, Frame& f) {
-  return FailCode(n, f, "Default statement only allowed inside switch statement.");
-}
-
-// ---- Building the execution form --------------------------------------------
-
-XEval UnaryFor(int op) {
-  switch (op) {
-    case kTokNot:
-      return EvalUnary<kTokNot>;
-    case kTokMinus:
-      return EvalUnary<kTokMinus>;
-    case kTokPlus:
-      return EvalUnary<kTokPlus>;
-    case kTokBitNot:
-      return EvalUnary<kTokBitNot>;
-    default:
-      return nullptr;
+L_ADDELS: {
+  if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  if (const RVariable* v = f->self->variables.Find(pc->b, HINT)) {
+    if (const RValue* e = ElementAt(v->value, v->rows, row, col)) {
+      if ((err = Binary<kTokPlus>(R[pc->a], R[pc->g], *e))) goto fail;
+      NEXT();
+    }
   }
+  goto addel_missing;
 }
-
-// clang-format off
-#define LX_BINARY_OPS(X)                                                                    \
-  X(kTokAssign) X(kTokAnd) X(kTokOr)                                                        \
-  X(kTokLess) X(kTokLessEqual) X(kTokEqual) X(kTokNotEqual) X(kTokGreaterEqual)             \
-  X(kTokGreater) X(kTokPlus) X(kTokMinus) X(kTokTimes) X(kTokDivide) X(kTokDiv) X(kTokMod)  \
-  X(kTokXor) X(kTokBitOr) X(kTokBitAnd) X(kTokBitXor) X(kTokShiftLeft) X(kTokShiftRight)
-// clang-format on
-
-XEval BinaryFor(int op) {
-#define LX_CASE(OP) \
-  case OP:          \
-    return EvalBinary<OP>;
-  switch (op) {
-    LX_BINARY_OPS(LX_CASE)
-    default:
-      return nullptr;
+L_ADDELL:
+L_ADDELG: {
+  if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  const RValue* e;
+  if (pc->op == OP_ADDELL) {
+    const RValue& plain = R[pc->b];
+    e = plain.is_unset() ? nullptr : ElementAt(plain, LocalRowsIfAny(*f, pc->b), row, col);
+  } else {
+    const RVariable* v = globals.Find(pc->b, HINT);
+    e = v ? ElementAt(v->value, v->rows, row, col) : nullptr;
   }
-#undef LX_CASE
+  if (e) {
+    if ((err = Binary<kTokPlus>(R[pc->a], R[pc->g], *e))) goto fail;
+    NEXT();
+  }
+  goto addel_missing;
 }
-
-XTest TestFor(int op) {
-  switch (op) {
-    case kTokAssign:
-      return TestBinary<kTokAssign>;
-    case kTokAnd:
-      return TestBinary<kTokAnd>;
-    case kTokOr:
-      return TestBinary<kTokOr>;
-    case kTokXor:
-      return TestBinary<kTokXor>;
+addel_missing: {
+  // The element does not exist: the real 0 by the setting, or the error.
+  const int id = pc->op == OP_ADDELL ? f->p->local_ids[pc->b] : pc->b;
+  RValue zero;
+  if (!ReadFailed(*f, f->p->pos2[pc - code], id, (row | col) != 0, zero)) goto unwind;
+  if ((err = Binary<kTokPlus>(R[pc->a], R[pc->g], zero))) goto fail;
+  NEXT();
+}
+L_GETV: {
+  const VarRef& r = *static_cast<const VarRef*>(pc->p);
+  const int pos = f->p->pos[pc - code];
+  int target, index;
+  if (!Address(*f, r, pos, target, index)) goto unwind;
+  if (ReadVar(*f, target, r.local, r.id, index, R[pc->a])) NEXT();
+  if (!ReadFailed(*f, pos, r.id, index != 0, R[pc->a])) goto unwind;
+  NEXT();
+}
+L_TGTCHK:
+  if (R[pc->b].is_string()) FAIL("Wrong type of variable index");
+  NEXT();
+L_IDXCHK: {
+  int i;
+  if ((err = Index(R[pc->b], i))) goto fail;
+  NEXT();
+}
+#define LX_SET(LIST)                               \
+  {                                                \
+    RVariable& v = (LIST).FindOrAdd(pc->b, HINT);  \
+    if (pc->c)                                     \
+      v.value = std::move(R[pc->a]);               \
+    else                                           \
+      v.value = R[pc->a];                          \
+    NEXT();                                        \
+  }
+L_SETSELF:
+  LX_SET(f->self->variables)
+L_SETGLOBAL:
+  LX_SET(globals)
+#undef LX_SET
+L_CSELF:
+L_CGLOBAL: {
+  CVariableList& list = pc->op == OP_CSELF ? f->self->variables : globals;
+  if (RVariable* v = list.Find(pc->b, HINT)) {
+    if ((err = Combine(pc->c, v->value, R[pc->a]))) goto fail;
+    NEXT();
+  }
+  RValue cur;
+  if (!ReadFailed(*f, f->p->pos2[pc - code], pc->b, false, cur)) goto unwind;
+  if ((err = ApplyBinary(pc->c, cur, R[pc->a]))) goto fail;
+  list.FindOrAdd(pc->b, HINT).value = std::move(cur);
+  NEXT();
+}
+L_SETBSELF: {
+  const auto* b = static_cast<const BuiltinVariable*>(pc->p);
+  if (b && b->writable && b->set && b->set(f->self, 0, R[pc->a])) NEXT();
+  FAIL("Cannot assign to the variable");
+}
+#define LX_STORE(E)                        \
+  do {                                     \
+    RValue& e_ = (E);                      \
+    if (pc->g & kConstSource)              \
+      e_.SetReal(pc->k);                   \
+    else if (pc->g & kMoveSource)          \
+      e_ = std::move(R[pc->a]);            \
+    else                                   \
+      e_ = R[pc->a];                       \
+  } while (0)
+L_SETELL: {
+  if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  if ((pc->g & 0xFFFF) == 0 && (row | col) != 0 && f->local_rows && !R[pc->b].is_unset()) {
+    if (RValue* e = ElementIn((*f->local_rows)[pc->b], row, col)) {
+      LX_STORE(*e);
+      NEXT();
+    }
+  }
+  goto setel_slow;
+}
+L_SETELL1: {
+  const RValue& iv = R[pc->c];
+  if (f->local_rows && iv.is_real() && IndexInRange(iv.number(), col) && col != 0) {
+    Rows& rows = (*f->local_rows)[pc->b];
+    if (!rows.empty() && !R[pc->b].is_unset()) {
+      auto e = rows[0].begin() + col;
+      if (e < rows[0].end()) {
+        if (pc->g & kConstSource)
+          e->SetReal(pc->k);
+        else if (pc->g & kMoveSource)
+          *e = std::move(R[pc->a]);
+        else
+          *e = R[pc->a];
+        NEXT();
+      }
+    }
+  }
+  goto L_SETELL;
+}
+L_COPYELS: {
+  // The target's indices first (errors at the target), then the source.
+  if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  CVariableList& list = f->self->variables;
+  int32_t hint = pc->a == 0xFFFF ? -1 : pc->a;
+  const RVariable* src = list.Find(pc->g, hint);
+  if (hint >= 0 && hint < 0xFFFF) pc->a = static_cast<uint16_t>(hint);
+  const RValue* e = src ? ElementAt(src->value, src->rows, row, col) : nullptr;
+  RValue value;
+  if (e) {
+    value = *e;
+  } else if (!ReadFailed(*f, f->p->pos[pc - code], pc->g, (row | col) != 0, value)) {
+    goto unwind;
+  }
+  RVariable& dst = list.FindOrAdd(pc->b, HINT);
+  MakeElementAt(dst.value, dst.rows, row, col) = std::move(value);
+  NEXT();
+}
+L_SETELS:
+L_SETELG: {
+  if ((err = RowColumn(R, pc, row, col))) goto fail2;
+  if ((pc->g & 0xFFFF) == 0) {
+    CVariableList& list = pc->op == OP_SETELS ? f->self->variables : globals;
+    if (RVariable* v = list.Find(pc->b, HINT)) {
+      if ((row | col) == 0) {
+        LX_STORE(v->value);
+        NEXT();
+      }
+      if (RValue* e = ElementIn(v->rows, row, col)) {
+        LX_STORE(*e);
+        NEXT();
+      }
+    }
+  }
+  goto setel_slow;
+}
+#undef LX_STORE
+setel_slow: {
+  const int op = pc->g & 0xFFFF;
+  RValue konst;
+  if (pc->g & kConstSource) konst.SetReal(pc->k);
+  RValue& src = pc->g & kConstSource ? konst : R[pc->a];
+  RValue* plain;
+  Rows* rows;
+  RVariable* var = nullptr;
+  int id;
+  if (pc->op == OP_SETELL || pc->op == OP_SETELL1) {
+    plain = &R[pc->b];
+    id = f->p->local_ids[pc->b];
+    if (plain->is_unset()) {
+      if (op == 0) {
+        plain->SetReal(0);
+      } else {
+        plain = nullptr;
+      }
+    }
+    rows = &LocalRows(*f, pc->b);
+  } else {
+    CVariableList& list = pc->op == OP_SETELS ? f->self->variables : globals;
+    id = pc->b;
+    var = op == 0 ? &list.FindOrAdd(id, HINT) : list.Find(id, HINT);
+    plain = var ? &var->value : nullptr;
+    rows = var ? &var->rows : nullptr;
+  }
+  if (op == 0) {
+    RValue& e = MakeElementAt(*plain, *rows, row, col);
+    if (pc->g & kMoveSource)
+      e = std::move(src);
+    else
+      e = src;
+    NEXT();
+  }
+  if (plain && ElementAt(*plain, *rows, row, col)) {
+    // Combined in place, so that text appended to an unshared string grows
+    // it without copying.
+    if ((err = Combine(op, MakeElementAt(*plain, *rows, row, col), src))) goto fail;
+    NEXT();
+  }
+  RValue cur;
+  if (!ReadFailed(*f, f->p->pos2[pc - code], id, (row | col) != 0, cur)) goto unwind;
+  if ((err = ApplyBinary(op, cur, src))) goto fail;
+  if (pc->op == OP_SETELL || pc->op == OP_SETELL1) {
+    plain = &R[pc->b];
+    if (plain->is_unset()) plain->SetReal(0);
+  } else {
+    CVariableList& list = pc->op == OP_SETELS ? f->self->variables : globals;
+    var = &list.FindOrAdd(id, HINT);
+    plain = &var->value;
+    rows = &var->rows;
+  }
+  MakeElementAt(*plain, *rows, row, col) = std::move(cur);
+  NEXT();
+}
+L_SETV: {
+  const VarRef& r = *static_cast<const VarRef*>(pc->p);
+  int target, index;
+  if (!Address(*f, r, f->p->pos2[pc - code], target, index)) goto unwind;
+  const RValue& src = R[pc->a];
+  bool ok;
+  if (pc->c) {
+    RValue cur;
+    if (!ReadVar(*f, target, r.local, r.id, index, cur) &&
+        !ReadFailed(*f, f->p->pos2[pc - code], r.id, index != 0, cur))
+      goto unwind;
+    if ((err = ApplyBinary(pc->c, cur, src))) goto fail;
+    ok = WriteVar(*f, target, r.local, r.id, index, cur);
+  } else {
+    ok = WriteVar(*f, target, r.local, r.id, index, src);
+  }
+  if (!ok) FAIL("Cannot assign to the variable");
+  NEXT();
+}
+L_NOT:
+L_NEG:
+L_PLUS:
+L_BNOT: {
+  const RValue& v = R[pc->b];
+  if (!v.is_real()) FAIL("Wrong type of arguments to unary operator.");
+  const double d = v.number();
+  R[pc->a].SetReal(pc->op == OP_NOT   ? RealUnary<kTokNot>(d)
+                   : pc->op == OP_NEG ? -d
+                   : pc->op == OP_PLUS ? d
+                                       : RealUnary<kTokBitNot>(d));
+  NEXT();
+}
+L_JMP:
+  JUMP(pc->b);
+L_JFALSE_IF: {
+  const RValue& v = R[pc->a];
+  if (!v.is_real()) FAIL(static_cast<const char*>(pc->p));
+  if (!(v.number() > 0.5)) JUMP(pc->b);
+  NEXT();
+}
+L_JTRUE_LOOP: {
+  const RValue& v = R[pc->a];
+  if (!v.is_real()) FAIL(static_cast<const char*>(pc->p));
+  if (v.number() >= 0.5) JUMP(pc->b);
+  NEXT();
+}
+L_JFALSE_LOOP: {
+  const RValue& v = R[pc->a];
+  if (!v.is_real()) FAIL(static_cast<const char*>(pc->p));
+  if (!(v.number() >= 0.5)) JUMP(pc->b);
+  NEXT();
+}
+L_JSAME:
+  if (SameValue(R[pc->a], R[pc->c])) JUMP(pc->b);
+  NEXT();
+L_REPINIT: {
+  const RValue& c = R[pc->c];
+  if (!c.is_real()) FAIL("Repeat count must be a number");
+  const int64_t n = NearestEvenInt64(c.number());
+  if (n <= 0) JUMP(pc->b);
+  R[pc->a].SetReal(static_cast<double>(n));
+  NEXT();
+}
+L_FORLT: {
+  RValue& v = R[pc->a];
+  const double x = v.number() + (pc->e >= 0 ? R[pc->e].number() : pc->g);
+  v.SetReal(x);
+  if (x < (pc->c >= 0 ? R[pc->c].number() : 0.0) + pc->k) JUMP(pc->b);
+  NEXT();
+}
+L_FORLOOP: {
+  RValue& v = R[pc->a];
+  const double x = v.number() + (pc->e >= 0 ? R[pc->e].number() : pc->g);
+  v.SetReal(x);
+  const double lim = (pc->c >= 0 ? R[pc->c].number() : 0.0) + pc->k;
+  bool go;
+  switch (pc->d) {
     case kTokLess:
-      return TestBinary<kTokLess>;
+      go = x < lim;
+      break;
     case kTokLessEqual:
-      return TestBinary<kTokLessEqual>;
-    case kTokEqual:
-      return TestBinary<kTokEqual>;
-    case kTokNotEqual:
-      return TestBinary<kTokNotEqual>;
-    case kTokGreaterEqual:
-      return TestBinary<kTokGreaterEqual>;
+      go = x <= lim;
+      break;
     case kTokGreater:
-      return TestBinary<kTokGreater>;
+      go = x > lim;
+      break;
+    case kTokGreaterEqual:
+      go = x >= lim;
+      break;
     default:
-      return nullptr;
+      go = x != lim;
+      break;
   }
+  if (go) JUMP(pc->b);
+  NEXT();
 }
-
-XNum NumUnaryFor(int op) {
-  switch (op) {
-    case kTokNot:
-      return NumUnary<kTokNot>;
-    case kTokMinus:
-      return NumUnary<kTokMinus>;
-    case kTokPlus:
-      return NumUnary<kTokPlus>;
-    case kTokBitNot:
-      return NumUnary<kTokBitNot>;
+L_REPLOOP: {
+  RValue& c = R[pc->a];
+  const double n = c.number() - 1;
+  c.SetReal(n);
+  if (n > 0) JUMP(pc->b);
+  NEXT();
+}
+L_WITHBEGIN: {
+  const RValue& t = R[pc->c];
+  if (!t.is_real()) FAIL("Object id expected");
+  const int target = NearestEvenInt32(t.number());
+  WithState& w = f->with[pc->a];
+  CInstance* single = nullptr;
+  switch (target) {
+    case kTargetLocal:
+      FAIL("Cannot use local in with statement.");
+    case kTargetGlobal:
+      FAIL("Cannot use global in with statement.");
+    case kTargetSelf:
+    case kTargetUnqualified:
+      single = f->self;
+      break;
+    case kTargetOther:
+      single = f->other;
+      break;
     default:
-      return nullptr;
-  }
-}
-
-XNum NumBinaryFor(int op) {
-#define LX_CASE(OP) \
-  case OP:          \
-    return NumBinary<OP>;
-  switch (op) {
-    LX_BINARY_OPS(LX_CASE)
-    default:
-      return nullptr;
-  }
-#undef LX_CASE
-}
-
-// The binary operator of a compound assignment; 0 for plain assignment.
-int CombineOperator(int assign_op) {
-  switch (assign_op) {
-    case kTokAddAssign:
-      return kTokPlus;
-    case kTokSubAssign:
-      return kTokMinus;
-    case kTokMulAssign:
-      return kTokTimes;
-    case kTokDivAssign:
-      return kTokDivide;
-    case kTokOrAssign:
-      return kTokBitOr;
-    case kTokAndAssign:
-      return kTokBitAnd;
-    case kTokXorAssign:
-      return kTokBitXor;
-    default:
-      return 0;
-  }
-}
-
-enum class AssignForm {
-  kLocalConst,
-  kLocal,
-  kSelf,
-  kGlobal,
-  kLocalElement,
-  kSelfElement,
-  kGlobalElement,
-  kAny
-};
-
-template <int Op>
-XExec AssignFunction(AssignForm form) {
-  switch (form) {
-    case AssignForm::kLocalConst:
-      return ExecAssignLocalConst<Op>;
-    case AssignForm::kLocal:
-      return ExecAssignLocal<Op>;
-    case AssignForm::kSelf:
-      return ExecAssignList<Op, false>;
-    case AssignForm::kGlobal:
-      return ExecAssignList<Op, true>;
-    case AssignForm::kLocalElement:
-      return ExecAssignElement<Op, kTargetLocal>;
-    case AssignForm::kSelfElement:
-      return ExecAssignElement<Op, kTargetSelf>;
-    case AssignForm::kGlobalElement:
-      return ExecAssignElement<Op, kTargetGlobal>;
-    default:
-      return ExecAssign<Op>;
-  }
-}
-
-XExec AssignFor(int assign_op, AssignForm form) {
-  switch (CombineOperator(assign_op)) {
-    case 0:
-      return AssignFunction<0>(form);
-    case kTokPlus:
-      return AssignFunction<kTokPlus>(form);
-    case kTokMinus:
-      return AssignFunction<kTokMinus>(form);
-    case kTokTimes:
-      return AssignFunction<kTokTimes>(form);
-    case kTokDivide:
-      return AssignFunction<kTokDivide>(form);
-    case kTokBitOr:
-      return AssignFunction<kTokBitOr>(form);
-    case kTokBitAnd:
-      return AssignFunction<kTokBitAnd>(form);
-    default:
-      return AssignFunction<kTokBitXor>(form);
-  }
-}
-
-class Builder {
- public:
-  explicit Builder(ExecProgram& p) : p_(p) {}
-
-  XNode* Expr(const RToken& t) {
-    XNode* n = New(t);
-    n->eval = EvalNotExpression;
-    n->exec = ExecNotStatement;
-    switch (t.kind) {
-      case kNodeConstant:
-        n->value = t.value;
-        n->eval = EvalConst;
-        if (t.value.is_real()) n->num = NumConst;
-        break;
-      case kNodeCall:
-        for (const RToken& c : t.children) n->kids.push_back(Expr(c));
-        if (t.op < kFirstScriptId) {
-          const FunctionEntry* fe = GetFunction(t.op);
-          n->handler = fe ? fe->handler : nullptr;
-        }
-        n->eval = EvalCall;
-        break;
-      case kNodeFixedVariable:
-        Variable(n, t.target, false);
-        break;
-      case kNodeVariable: {
-        const RToken& target = t.children[0];
-        if (t.children.size() > 1) n->b = Expr(t.children[1]);
-        if (t.children.size() > 2) n->c = Expr(t.children[2]);
-        if (target.kind == kNodeConstant && target.value.is_real()) {
-          Variable(n, NearestEvenInt32(target.value.real()), true);
-        } else {
-          n->a = Expr(target);
-          n->eval = EvalVariable;
-        }
-        break;
+      if (target >= kFirstInstanceId) {
+        single = World().FindInstance(target);
+        if (!single) JUMP(pc->b);
+      } else if (target < 0 && target != kTargetAll) {
+        JUMP(pc->b);  // noone and other negative targets
       }
-      case kNodeUnary:
-        n->a = Expr(t.children[0]);
-        if (XEval e = UnaryFor(t.op)) n->eval = e;
-        if (t.op == kTokNot) n->test = TestNot;
-        if (n->a->num) UseNum(n, NumUnaryFor(t.op));
-        break;
-      case kNodeBinary:
-        n->a = Expr(t.children[0]);
-        n->b = Expr(t.children[1]);
-        if (XEval e = BinaryFor(t.op)) n->eval = e;
-        n->test = TestFor(t.op);
-        if (n->a->num && n->b->num) UseNum(n, NumBinaryFor(t.op));
-        break;
-      default:
-        break;
+  }
+  w.self = f->self;
+  w.other = f->other;
+  if (single) {
+    w.list = -1;
+    f->other = f->self;
+    f->self = single;
+    NEXT();
+  }
+  // The instances to visit are fixed now.
+  if (g_with_used == g_with_lists.size()) g_with_lists.emplace_back();
+  std::vector<CInstance*>& list = g_with_lists[g_with_used];
+  list.clear();
+  World().CollectInstances(target, list);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!list[i]->deleted) {
+      w.list = static_cast<int>(g_with_used++);
+      w.pos = i;
+      f->other = f->self;
+      f->self = list[i];
+      NEXT();
     }
-    return n;
   }
-
-  XNode* Stmt(const RToken& t, bool top = false) {
-    if (t.kind == kNodeCall) {
-      XNode* n = Expr(t);
-      n->exec = ExecCallStatement;
-      return n;
-    }
-    XNode* n = New(t);
-    n->eval = EvalNotExpression;
-    n->exec = ExecNotStatement;
-    const auto& ch = t.children;
-    switch (t.kind) {
-      case kNodeBlock:
-        // A block of one statement runs as that statement.
-        if (ch.size() == 1 && !top) return Stmt(ch[0]);
-        for (const RToken& c : ch) n->kids.push_back(Stmt(c));
-        n->exec = ExecBlock;
-        break;
-      case kNodeAssign:
-        Assignment(n, t);
-        break;
-      case kNodeIf:
-        n->a = Expr(ch[0]);
-        n->b = Stmt(ch[1]);
-        if (ch.size() > 2) n->c = Stmt(ch[2]);
-        n->exec = ExecIf;
-        break;
-      case kNodeWhile:
-      case kNodeWith:
-      case kNodeRepeat:
-        n->a = Expr(ch[0]);
-        n->b = Stmt(ch[1]);
-        n->exec = t.kind == kNodeWhile ? ExecWhile : t.kind == kNodeWith ? ExecWith : ExecRepeat;
-        break;
-      case kNodeDo:
-        n->a = Stmt(ch[0]);
-        n->b = Expr(ch[1]);
-        n->exec = ExecDo;
-        break;
-      case kNodeFor:
-        n->a = Stmt(ch[0]);
-        n->b = Expr(ch[1]);
-        n->c = Stmt(ch[2]);
-        n->d = Stmt(ch[3]);
-        n->exec = ExecFor;
-        break;
-      case kNodeSwitch:
-        n->a = Expr(ch[0]);
-        for (size_t i = 1; i < ch.size(); ++i) n->kids.push_back(Stmt(ch[i]));
-        n->exec = ExecSwitch;
-        break;
-      case kNodeCase:
-        n->a = Expr(ch[0]);
-        n->exec = ExecCaseOutside;
-        break;
-      case kNodeDefault:
-        n->exec = ExecDefaultOutside;
-        break;
-      case kNodeReturn:
-        n->a = Expr(ch[0]);
-        n->exec = ExecReturn;
-        break;
-      case kNodeExit:
-        n->exec = ExecExit;
-        break;
-      case kNodeBreak:
-        n->exec = ExecBreak;
-        break;
-      case kNodeContinue:
-        n->exec = ExecContinue;
-        break;
-      case kNodeVar:
-        n->exec = ExecNothing;
-        break;
-      default:
-        break;  // the empty statement and expressions: "Statement expected."
-    }
-    return n;
-  }
-
- private:
-  XNode* New(const RToken& t) {
-    XNode* n = &p_.nodes.emplace_back();
-    n->kind = t.kind;
-    n->pos = t.position;
-    n->op = t.op;
-    return n;
-  }
-
-  int Slot(int id) {
-    auto& ids = p_.local_ids;
-    auto it = std::find(ids.begin(), ids.end(), id);
-    if (it != ids.end()) return static_cast<int>(it - ids.begin());
-    ids.push_back(id);
-    return static_cast<int>(ids.size()) - 1;
-  }
-
-  static bool OnSelfOrOther(int target) {
-    return target == kTargetSelf || target == kTargetUnqualified || target == kTargetOther;
-  }
-
-  // Whether `id` is argument0..15 (slot: its number) or argument (slot -1).
-  static bool ArgumentSlot(int id, int32_t& slot) {
-    static const int array = FindBuiltinVariable("argument");
-    static const int first = FindBuiltinVariable("argument0");
-    if (array >= 0 && id == array) {
-      slot = -1;
-      return true;
-    }
-    if (first >= 0 && id >= first && id < first + kMaxArguments &&
-        GetBuiltinVariable(id)->name == "argument" + std::to_string(id - first)) {
-      slot = id - first;
-      return true;
-    }
-    return false;
-  }
-
-  // A variable with a target known now; indices (b, c) are already built.
-  // Operator nodes over pure numeric operands try the numeric path first.
-  static void UseNum(XNode* n, XNum num) {
-    if (!num || n->eval == EvalNotExpression) return;
-    n->num = num;
-    n->slow = n->eval;
-    n->eval = EvalTryNum;
-  }
-
-  static bool IndicesAreNumeric(const XNode* n) {
-    return n->b && n->b->num && (!n->c || n->c->num);
-  }
-
-  void Variable(XNode* n, int target, bool indexed) {
-    const int id = n->op;
-    n->target = target;
-    const bool builtin = id < kBuiltinIdLimit;
-    if (builtin) n->builtin = GetBuiltinVariable(id);
-    if (target == kTargetLocal) n->slot = Slot(id);
-    n->eval = EvalVariable;
-    const bool on_self = target == kTargetSelf || target == kTargetUnqualified;
-    if (builtin && OnSelfOrOther(target) && ArgumentSlot(id, n->slot)) {
-      n->eval = n->slot < 0 ? EvalArgumentArray : EvalArgument;
-      if (n->slot >= 0) n->num = NumArgument;
-      return;
-    }
-    if (indexed && n->b) {
-      const bool numeric = IndicesAreNumeric(n);
-      if (target == kTargetLocal) {
-        n->eval = EvalIndexedLocal;
-        if (numeric) n->num = NumIndexedLocal;
-      } else if (on_self && !builtin) {
-        n->eval = EvalIndexedList<false>;
-        if (numeric) n->num = NumIndexedList<false>;
-      } else if (target == kTargetGlobal) {
-        n->eval = EvalIndexedList<true>;
-        if (numeric) n->num = NumIndexedList<true>;
+  JUMP(pc->b);
+}
+L_WITHNEXT: {
+  WithState& w = f->with[pc->a];
+  if (w.list >= 0) {
+    const std::vector<CInstance*>& list = g_with_lists[w.list];
+    while (++w.pos < list.size()) {
+      if (!list[w.pos]->deleted) {
+        f->self = list[w.pos];
+        JUMP(pc->b);
       }
-      return;
     }
-    if (target == kTargetLocal) {
-      n->eval = EvalLocal;
-      n->num = NumLocal;
-    } else if (on_self) {
-      n->eval = builtin ? EvalInstanceBuiltin<false> : EvalInstanceUser<false>;
-      n->num = builtin ? NumInstanceBuiltin<false> : NumInstanceUser<false>;
-    } else if (target == kTargetOther) {
-      n->eval = builtin ? EvalInstanceBuiltin<true> : EvalInstanceUser<true>;
-      n->num = builtin ? NumInstanceBuiltin<true> : NumInstanceUser<true>;
-    } else if (target == kTargetGlobal) {
-      n->eval = EvalGlobal;
-      n->num = NumGlobal;
-    }
+    --g_with_used;
+  }
+  f->self = w.self;
+  f->other = w.other;
+  NEXT();
+}
+L_WITHBREAK: {
+  WithState& w = f->with[pc->a];
+  f->self = w.self;
+  f->other = w.other;
+  if (w.list >= 0) {
+    --g_with_used;
+    JUMP(pc->b);
+  }
+  NEXT();
+}
+L_CALLB: {
+  RValue& out = pc->a == kResultReg ? *f->result : R[pc->a];
+  RValue* args = R + pc->b;
+  out.SetReal(0);
+  pc->fn(f->self, f->other, pc->c, out, args);
+  ClearArguments(args, pc->c);
+  NEXT();
+}
+L_CALLS: {
+  RValue& out = pc->a == kResultReg ? *f->result : R[pc->a];
+  RValue* args = R + pc->b;
+  const int index = pc->d;
+  out.SetReal(0);
+  bool exists = true;
+  const CCode* script;
+  if (pc->e == g_scripts_generation && pc->p) {  // looked up before
+    script = static_cast<const CCode*>(pc->p);
+  } else {
+    script = ScriptToCall(index, exists);
+    pc->p = script;
+    pc->e = g_scripts_generation;
+  }
+  if (!exists) {
+    // A script that no longer exists fails without a message of its own.
+    if (CompileErrorFlag()) goto unwind;
+    FAIL("Trying to execute non-existing script.");
+  }
+  // The usual case runs in this loop, without a call of the interpreter.
+  if (const ExecProgram* sp = PlainProgram(script); sp && g_frames_used < kMaxLoopFrames) {
+    Frame& g = EnterScriptFrame(script, sp, index, out, *f, args, pc->c);
+    f->pc = pc;
+    g.caller = f;
+    f = &g;
+    ++nested;
+    code = const_cast<Instr*>(sp->code.data());
+    pc = code;
+    R = g.regs;
+    DISPATCH();
+  }
+  int count = pc->c;
+  bool ok;
+  {
+    ArgumentsScope scope(args, count);
+    ok = ExecuteCode(f->self, f->other, script, out);
+    count = g_argument_count;
+  }
+  ClearArguments(args, count);
+  if (ok) NEXT();
+  out.SetString("ERROR");
+  SetRecordedMessage("In script " + ScriptName(index) + ":\r" + RecordedMessage());
+  goto unwind;
+}
+L_RET:
+  if (pc->c)
+    *f->result = std::move(R[pc->a]);
+  else
+    *f->result = R[pc->a];
+  goto leave;
+L_END:
+  goto leave;
+L_FAIL:
+  FAIL(static_cast<const char*>(pc->p));
+
+  // ---- Operators and comparisons ----
+#define LX_OP(NAME, TOK)                                                  \
+  L_##NAME##_RR:                                                          \
+  if ((err = Binary<TOK>(R[pc->a], R[pc->b], R[pc->c]))) goto fail;       \
+  NEXT();                                                                 \
+  L_##NAME##_RK:                                                          \
+  if ((err = BinaryK<TOK>(R[pc->a], R[pc->b], pc->k))) goto fail;         \
+  NEXT();                                                                 \
+  L_##NAME##_KR:                                                          \
+  if ((err = BinaryKR<TOK>(R[pc->a], pc->k, R[pc->c]))) goto fail;        \
+  NEXT();
+  LX_BINARY_OPCODES(LX_OP)
+#undef LX_OP
+
+#define LX_OP(NAME, TOK)                                   \
+  L_J##NAME##_RR_T : {                                     \
+    const int t = Compare<TOK>(R[pc->a], R[pc->c], err);   \
+    if (t > 0) JUMP(pc->b);                                \
+    if (t < 0) goto fail;                                  \
+    NEXT();                                                \
+  }                                                        \
+  L_J##NAME##_RR_F : {                                     \
+    const int t = Compare<TOK>(R[pc->a], R[pc->c], err);   \
+    if (t == 0) JUMP(pc->b);                               \
+    if (t < 0) goto fail;                                  \
+    NEXT();                                                \
+  }                                                        \
+  L_J##NAME##_RK_T : {                                     \
+    const int t = CompareK<TOK>(R[pc->a], pc->k, err);     \
+    if (t > 0) JUMP(pc->b);                                \
+    if (t < 0) goto fail;                                  \
+    NEXT();                                                \
+  }                                                        \
+  L_J##NAME##_RK_F : {                                     \
+    const int t = CompareK<TOK>(R[pc->a], pc->k, err);     \
+    if (t == 0) JUMP(pc->b);                               \
+    if (t < 0) goto fail;                                  \
+    NEXT();                                                \
+  }
+  LX_COMPARE_OPCODES(LX_OP)
+#undef LX_OP
+
+fail:
+  Fail(*f, f->p->pos[pc - code], err);
+  goto unwind;
+fail2:
+  Fail(*f, f->p->pos2[pc - code], err);
+  goto unwind;
+
+  // The end of a script called in this run: back to its caller.
+leave:
+  if (nested == 0) return true;
+  {
+    Frame* callee = f;
+    const int count = g_argument_count;
+    LeaveScriptFrame(*callee);
+    --nested;
+    f = callee->caller;
+    code = const_cast<Instr*>(f->p->code.data());
+    pc = f->pc;
+    R = f->regs;
+    ClearArguments(R + pc->b, count);
+    NEXT();
   }
 
-  void Assignment(XNode* n, const RToken& t) {
-    n->a = Expr(t.children[0]);
-    n->b = Expr(t.children[1]);
-    const XNode* var = n->a;
-    AssignForm form = AssignForm::kAny;
-    const XEval e = var->eval;
-    if (e == EvalLocal)
-      form = n->b->eval == EvalConst ? AssignForm::kLocalConst : AssignForm::kLocal;
-    else if (e == EvalInstanceUser<false>)
-      form = AssignForm::kSelf;
-    else if (e == EvalGlobal)
-      form = AssignForm::kGlobal;
-    else if (e == EvalIndexedLocal)
-      form = AssignForm::kLocalElement;
-    else if (e == EvalIndexedList<false>)
-      form = AssignForm::kSelfElement;
-    else if (e == EvalIndexedList<true>)
-      form = AssignForm::kGlobalElement;
-    n->exec = AssignFor(t.op, form);
+  // A failure: every script called in this run fails in turn, innermost
+  // first, each naming itself before the message.
+unwind:
+  while (nested > 0) {
+    Frame* callee = f;
+    const int count = g_argument_count;
+    LeaveScriptFrame(*callee);
+    --nested;
+    f = callee->caller;
+    ClearArguments(f->regs + f->pc->b, count);
+    callee->result->SetString("ERROR");
+    SetRecordedMessage("In script " + ScriptName(callee->script) + ":\r" + RecordedMessage());
   }
+  return false;
 
-  ExecProgram& p_;
-};
+#undef DISPATCH
+#undef NEXT
+#undef JUMP
+#undef FAIL
+#undef FAIL2
+#undef HINT
+}
 
 // ---- Stack guard ---------------------------------------------------------------
 
@@ -1232,41 +1201,23 @@ struct DepthGuard {
   ~DepthGuard() { --g_depth; }
 };
 
-// Storage for the locals of one execution: on the stack when few.
-class Locals {
- public:
-  explicit Locals(size_t count) : count_(count) {
-    slots_ = count <= kInline ? reinterpret_cast<LocalSlot*>(inline_) : heap_.allocate(count);
-    for (size_t i = 0; i < count; ++i) new (&slots_[i]) LocalSlot();
+// Takes a frame's registers and gives them back, whatever happens.
+struct FrameRegisters {
+  FrameRegisters(size_t n, size_t used, size_t locals) : count(used), with_base(g_with_used) {
+    regs = g_registers.Take(n, mark);
+    for (size_t i = 0; i < locals; ++i) regs[i].MarkUnset();
   }
-  ~Locals() {
-    for (size_t i = 0; i < count_; ++i) slots_[i].~LocalSlot();
-    if (count_ > kInline) heap_.deallocate(slots_, count_);
+  ~FrameRegisters() {
+    g_with_used = with_base;
+    g_registers.Give(regs, count, mark);
   }
-  LocalSlot* get() { return slots_; }
-
- private:
-  static constexpr size_t kInline = 6;
-  size_t count_;
-  LocalSlot* slots_;
-  std::allocator<LocalSlot> heap_;
-  alignas(LocalSlot) unsigned char inline_[kInline * sizeof(LocalSlot)];
+  RValue* regs;
+  size_t count;
+  size_t with_base;
+  RegisterStack::Mark mark;
 };
 
 }  // namespace
-
-std::unique_ptr<ExecProgram> BuildExecProgram(const CCode& code, const RToken& root) {
-  auto p = std::make_unique<ExecProgram>();
-  Builder b(*p);
-  p->is_program = code.kind() == kProgramCode;
-  if (p->is_program) {
-    p->empty_program = root.kind == kNodeEmptyProgram;
-    if (!p->empty_program) p->root = b.Stmt(root, true);
-  } else {
-    p->root = b.Expr(root);
-  }
-  return p;
-}
 
 bool ExecuteCode(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   ClearCompileError();
@@ -1285,7 +1236,7 @@ bool ExecuteCode(CInstance* self, CInstance* other, const CCode* code, RValue& r
   const ExecProgram* p = code->exec();
   if (p->is_program) {
     if (p->empty_program) return true;
-    if (p->root->kind != kNodeBlock) {
+    if (p->not_a_program) {
       FormatCodeError(code, 1, "This is not a program.");
       return false;
     }
@@ -1299,10 +1250,20 @@ bool ExecuteCode(CInstance* self, CInstance* other, const CCode* code, RValue& r
     return false;
   }
   DepthGuard depth;
-  Locals locals(p->local_ids.size());
-  Frame f{self, other, code, p, &result, locals.get(), nullptr};
-  if (p->is_program) return p->root->exec(p->root, f) != kCompletionError;
-  return p->root->eval(p->root, f, result);
+  FrameRegisters regs(static_cast<size_t>(p->registers), static_cast<size_t>(p->used_registers),
+                      p->local_ids.size());
+  WithState* with =
+      p->with_depth > 0 ? static_cast<WithState*>(alloca(sizeof(WithState) * p->with_depth))
+                        : nullptr;
+  Frame f;
+  f.code = code;
+  f.p = p;
+  f.regs = regs.regs;
+  f.result = &result;
+  f.self = self;
+  f.other = other;
+  f.with = with;
+  return Run(f);
 }
 
 bool RunCode(CInstance* self, CInstance* other, const CCode* code, RValue& result) {

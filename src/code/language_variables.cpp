@@ -20,24 +20,22 @@ bool GetRelative(CInstance*, int, RValue& out) {
 int ArgumentSlot(int index) { return index >= 0 && index < 16 ? index : 0; }
 
 bool GetArgumentArray(CInstance*, int index, RValue& out) {
-  out = g_arguments[ArgumentSlot(index)];
+  out = ArgumentAt(ArgumentSlot(index));
   return true;
 }
 bool SetArgumentArray(CInstance*, int index, const RValue& value) {
-  g_arguments[ArgumentSlot(index)] = value;
-  NoteArgumentWritten(ArgumentSlot(index));
+  SetArgumentAt(ArgumentSlot(index), value);
   return true;
 }
 
 template <int N>
 bool GetArgument(CInstance*, int, RValue& out) {
-  out = g_arguments[N];
+  out = ArgumentAt(N);
   return true;
 }
 template <int N>
 bool SetArgument(CInstance*, int, const RValue& value) {
-  g_arguments[N] = value;
-  NoteArgumentWritten(N);
+  SetArgumentAt(N, value);
   return true;
 }
 

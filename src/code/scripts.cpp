@@ -11,10 +11,6 @@
 
 namespace lx {
 
-ArgArena g_arg_arena;
-
-void GrowArgArena() { g_arg_arena.blocks.push_back(std::make_unique<RValue[]>(kMaxArguments)); }
-
 namespace {
 
 RValue g_base_arguments[kMaxArguments];
@@ -28,20 +24,16 @@ struct Script {
 // Index -> script; null for an empty index.
 std::vector<std::unique_ptr<Script>> g_scripts;
 
-// Restores the argument values of the caller, also when unwinding.
-struct ArgumentsSwap {
-  explicit ArgumentsSwap(RValue* block) : saved(g_arguments) { g_arguments = block; }
-  ~ArgumentsSwap() { g_arguments = saved; }
-  RValue* saved;
-};
-
 }  // namespace
 
 RValue* g_arguments = g_base_arguments;
-int g_arguments_written = kMaxArguments;
+int g_scripts_generation = 1;
+const RValue g_zero_argument;
+int g_argument_count = kMaxArguments;
 
 void SetScripts(const std::vector<ScriptSource>& scripts) {
   FreeScripts();
+  ++g_scripts_generation;
   for (const ScriptSource& s : scripts) {
     if (!s.exists) {
       g_scripts.emplace_back();
@@ -54,9 +46,13 @@ void SetScripts(const std::vector<ScriptSource>& scripts) {
   }
 }
 
-void FreeScripts() { g_scripts.clear(); }
+void FreeScripts() {
+  g_scripts.clear();
+  ++g_scripts_generation;
+}
 
 bool CompileScripts() {
+  ++g_scripts_generation;
   for (auto& s : g_scripts) {
     if (!s || s->code) continue;
     s->code = std::make_unique<CCode>(s->source, false);
@@ -85,6 +81,11 @@ int FindScript(std::string_view name) {
   return -1;
 }
 
+const CCode* ScriptToCall(int index, bool& exists) {
+  exists = ScriptExists(index);
+  return exists ? g_scripts[index]->code.get() : nullptr;
+}
+
 CCode* GetScript(int index) { return ScriptExists(index) ? g_scripts[index]->code.get() : nullptr; }
 
 bool FindFunction(std::string_view name, int& id) {
@@ -99,35 +100,32 @@ bool FindFunction(std::string_view name, int& id) {
   return true;
 }
 
-bool CallScriptWithBlock(int index, CInstance* self, CInstance* other, RValue& result,
-                         ArgBlock& block, int argc) {
+bool CallScriptWithArguments(int index, CInstance* self, CInstance* other, RValue& result,
+                             RValue* args, int& count) {
   if (!ScriptExists(index)) return false;
   const Script& script = *g_scripts[index];
-  const int outer_written = g_arguments_written;
-  g_arguments_written = argc;
   bool ok;
   {
-    ArgumentsSwap swap(block.args);
+    ArgumentsScope scope(args, count);
     ok = EvaluateCode(self, other, script.code.get(), result);
+    count = g_argument_count;
   }
-  block.used = g_arguments_written;
-  g_arguments_written = outer_written;
   if (!ok) SetRecordedMessage("In script " + script.name + ":\r" + RecordedMessage());
   return ok;
 }
 
 bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
                 int argc) {
-  ArgBlock block;
+  RValue block[kMaxArguments];
   if (argc > kMaxArguments) argc = kMaxArguments;
   if (argc < 0) argc = 0;
-  for (int i = 0; i < argc; ++i) block.args[i] = args[i];
-  return CallScriptWithBlock(index, self, other, result, block, argc);
+  for (int i = 0; i < argc; ++i) block[i] = args[i];
+  return CallScriptWithArguments(index, self, other, result, block, argc);
 }
 
 RValue* ArgumentValues() {
-  // The caller may write any of them: all are cleared after the script call.
-  g_arguments_written = kMaxArguments;
+  // The caller reads and writes them directly: every slot must hold a value.
+  ExtendArguments(kMaxArguments - 1);
   return g_arguments;
 }
 bool ArgumentRelative() { return g_argument_relative; }

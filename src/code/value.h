@@ -14,6 +14,9 @@
 #include <string_view>
 #include <utility>
 
+// The small value operations sit on the interpreter's hottest paths.
+#define LX_INLINE [[gnu::always_inline]] inline
+
 namespace lx {
 
 enum ValueKind : int32_t { kReal = 0, kString = 1 };
@@ -27,7 +30,7 @@ class RValue {
   RValue(const char* s) : RValue(std::string_view(s)) {}                       // NOLINT
   RValue(const std::string& s) : RValue(std::string_view(s)) {}                // NOLINT
 
-  RValue(const RValue& o) : kind_(o.kind_) {
+  LX_INLINE RValue(const RValue& o) : kind_(o.kind_) {
     if (kind_ == kString) {
       str_ = o.str_;
       if (str_) ++str_->refs;
@@ -35,7 +38,7 @@ class RValue {
       real_ = o.real_;
     }
   }
-  RValue(RValue&& o) noexcept : kind_(o.kind_) {
+  LX_INLINE RValue(RValue&& o) noexcept : kind_(o.kind_) {
     if (kind_ == kString) {
       str_ = o.str_;
       o.kind_ = kReal;
@@ -44,9 +47,11 @@ class RValue {
       real_ = o.real_;
     }
   }
-  RValue& operator=(const RValue& o) {
-    if (o.kind_ == kReal) {
-      SetReal(o.real_);
+  LX_INLINE RValue& operator=(const RValue& o) {
+    if (o.kind_ != kString) {
+      Release();
+      kind_ = o.kind_;
+      real_ = o.real_;
     } else if (this != &o) {
       if (o.str_) ++o.str_->refs;
       Release();
@@ -55,7 +60,7 @@ class RValue {
     }
     return *this;
   }
-  RValue& operator=(RValue&& o) noexcept {
+  LX_INLINE RValue& operator=(RValue&& o) noexcept {
     if (this != &o) {
       Release();
       kind_ = o.kind_;
@@ -69,7 +74,7 @@ class RValue {
     }
     return *this;
   }
-  ~RValue() { Release(); }
+  LX_INLINE ~RValue() { Release(); }
 
   int32_t kind() const { return kind_; }
   bool is_real() const { return kind_ == kReal; }
@@ -77,14 +82,16 @@ class RValue {
 
   // The number; 0 for a string.
   double real() const { return kind_ == kReal ? real_ : 0.0; }
+  // The number of a value known to be real (the interpreter's typed paths).
+  double number() const { return real_; }
   // The text; empty for a real.
   std::string_view text() const {
     return kind_ == kString && str_ ? std::string_view(str_->data, str_->size) : std::string_view();
   }
   std::string str() const { return std::string(text()); }
 
-  void SetReal(double d) {
-    if (kind_ == kString) {
+  LX_INLINE void SetReal(double d) {
+    if (kind_ != kReal) {
       Release();
       kind_ = kReal;
     }
@@ -123,6 +130,15 @@ class RValue {
     str_ = t;
   }
 
+  // Interpreter registers only: a `var` local not written yet. Such a value
+  // is neither real nor string; the interpreter never lets it out.
+  static constexpr int32_t kUnsetKind = 2;
+  void MarkUnset() {
+    Release();
+    kind_ = kUnsetKind;
+  }
+  bool is_unset() const { return kind_ == kUnsetKind; }
+
   // Number of values sharing this text (1 when unshared, 0 for a real or "").
   uint32_t share_count() const { return kind_ == kString && str_ ? str_->refs : 0; }
 
@@ -145,7 +161,7 @@ class RValue {
     t->data[s.size()] = '\0';
     return t;
   }
-  void Release() {
+  LX_INLINE void Release() {
     if (kind_ == kString && str_ && --str_->refs == 0) ::operator delete(str_);
   }
 

@@ -59,7 +59,8 @@ class CVariableList {
   // position there: a code site that reads one variable over and over pays
   // for the search once.
   RVariable* Find(int name_id, int32_t& hint) {
-    if (static_cast<uint32_t>(hint) < vars_.size() && vars_[hint].name_id == name_id) {
+    // (Positions compared as pointers: no division by the record size.)
+    if (hint >= 0 && vars_.begin() + hint < vars_.end() && vars_[hint].name_id == name_id) {
       return &vars_[hint];
     }
     for (size_t i = vars_.size(); i-- > 0;) {

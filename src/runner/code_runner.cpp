@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "code/code.h"
@@ -12,6 +13,7 @@
 #include "code/world_access.h"
 #include "functions/function_tables.h"
 #include "world/instance.h"
+#include "world/room_runtime.h"
 
 namespace lx {
 
@@ -118,13 +120,16 @@ int RunCodeMain(const RunOptions& options) {
       PrintError(RecordedMessage());
       status = kExitCannotStart;
     } else {
-      CInstance self(kFirstInstanceId, 0);
-      ListWorld world;
-      world.instances.push_back(&self);
-      SetWorld(&world);
+      // An empty room holding the one instance, so that code can make
+      // more (instance_copy) and visit them.
+      std::vector<std::unique_ptr<CRunRoom>> rooms;
+      rooms.push_back(std::make_unique<CRunRoom>());
+      CInstance* self =
+          rooms[0]->AppendInstance(std::make_unique<CInstance>(kFirstInstanceId, 0));
+      ReplaceRunRooms(std::move(rooms), 0);
       RValue result;
-      bool ok = RunCode(&self, &self, &code, result);
-      SetWorld(nullptr);
+      bool ok = RunCode(self, self, &code, result);
+      ReplaceRunRooms({}, -1);
       if (!ok || reports > 0) status = kExitFatal;
     }
   }

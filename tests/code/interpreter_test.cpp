@@ -176,6 +176,75 @@ TEST_F(InterpreterTest, ShortcutsKeepTheGeneralRules) {
   EXPECT_EQ(Outcome("var a; b = a + 1; c[a] = 2; d = c[0] + q[q]", "b d"), "b=1 d=2");
 }
 
+// The compiled form decides some things ahead: which locals can only hold
+// reals, which reads cannot fail, loops that count, sums of elements,
+// conditions taken operand by operand. Whatever it decides, values, errors
+// and their positions stay those of the plain rules.
+TEST_F(InterpreterTest, CompiledShortcutsKeepValuesAndErrors) {
+  struct Case {
+    const char* source;
+    const char* names;
+    const char* outcome;
+  } cases[] = {
+      // Counting loops: the step and the test in one instruction.
+      {"var i, n; n = 0; for (i = 0; i < 5; i += 1) n += i; X = n; Y = i", "X Y", "X=10 Y=5"},
+      {"var i, n; n = 5; for (i = 10; i >= n - 2; i -= 3) X = i; Y = i", "X Y", "X=4 Y=1"},
+      {"var i; for (i = 0; i != 3; i = i + 1) {} X = i", "X", "X=3"},
+      {"var i, k; k = 0; for (i = 0; i < 9; i += 2) { if (i == 4) continue; k += 1 } X = k",
+       "X", "X=4"},
+      {"var i; for (i = 7; i < 3; i += 1) X = 1; Y = i", "X Y", "X=<none> Y=7"},
+      {"var i, n; n = 2.5; for (i = 0; i < n; i += 1) {} X = i", "X", "X=3"},
+      // A local that may hold a string keeps the general path.
+      {"var i; i = 'a'; for (i = 0; i < 3; i += 1) {} X = i", "X", "X=3"},
+      {"var i; for (i = 0; i < 'z'; i += 1) {}", "", "ERROR 22: Cannot compare arguments."},
+      // Conditions taken operand by operand, and those that must not be.
+      {"var a, b; a = 1; b = 0; X = 0; if (a > 0 && b < 1) X = 1; if (a < 0 || b > 0) X = 2",
+       "X", "X=1"},
+      {"var a, b; a = 1; b = 2; X = 0; if (!(a > b) && !(b < 0)) X = 1", "X", "X=1"},
+      {"var a; a = 0.5; X = 0; if (a && a) X = 1; Y = 0; while (a && a) { Y += 1; a = 0 }",
+       "X Y", "X=1 Y=1"},
+      {"var b; b = 1; s = 'x'; if (s && b > 0) X = 1", "", "ERROR 30: Wrong type of arguments for &&."},
+      {"var b; b = 1; s = 'x'; if (b < 0 && s < 1) X = 1", "", "ERROR 39: Cannot compare arguments."},
+      {"s = 'x'; if (!s) X = 1", "", "ERROR 14: Wrong type of arguments to unary operator."},
+      // Sums of elements read in one instruction.
+      {"a[0] = 1; a[1] = 2; a[2] = 3; var i; i = 1; X = a[i - 1] + a[i] + a[i + 1]", "X", "X=6"},
+      {"g[1, 2] = 'b'; X = 'a' + g[1, 2]", "X", "X='ab'"},
+      {"a[1] = 1; var i; i = 1; X = 1 + a[i + 1]", "",
+       "ERROR 33: Unknown variable a or array index out of bounds"},
+      {"a[1] = 1; var i; i = 0; X = 1 + a[i - 1]", "", "ERROR 33: Negative array index"},
+      {"a[1] = 'x'; X = 1 + a[1]", "", "ERROR 19: Wrong type of arguments to +."},
+      {"var l; l[2] = 4; X = 1 + l[2]; Y = l", "X Y", "X=5 Y=0"},
+      // Element stores: constants, copies and indices checked before the value.
+      {"var i; for (i = 0; i < 3; i += 1) f[i] = 7; X = f[0] + f[1] + f[2]", "X", "X=21"},
+      {"var i; i = -1; f[i] = nothing_here", "", "ERROR 16: Negative array index"},
+      {"var i; i = 0; f[i, i - 1] = 1", "", "ERROR 15: Negative array index"},
+      {"var l; l[1] = 'p'; l[1] += 'q'; X = l[1]", "X", "X='pq'"},
+      {"var l; l[1] += 1", "", "ERROR 8: Unknown variable l or array index out of bounds"},
+      {"var l, i; i = 0; l[i] = 'p'; i = 3; l[i] = 2; X = l; Y = l[1]; Z = l[i]", "X Y Z",
+       "X='p' Y=0 Z=2"},
+      {"var l, i; i = 2; X = l[i]", "", "ERROR 22: Unknown variable l or array index out of bounds"},
+      {"var i, n; n = 2; s = 0; for (i = 1; i < 10; i += n) s += i; X = s; Y = i", "X Y",
+       "X=25 Y=11"},
+      // Copies between arrays with the same indices.
+      {"a[1, 2] = 'v'; var i; i = 1; b[i, i + 1] = a[i, i + 1]; X = b[1, 2]", "X", "X='v'"},
+      {"var i; i = 1; b[i, i] = q[i, i]", "", "ERROR 25: Unknown variable q or array index out of bounds"},
+      {"var i; i = 0; b[i - 1, i] = q[i - 1, i]", "", "ERROR 15: Negative array index"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Outcome(c.source, c.names), c.outcome) << c.source;
+}
+
+// A script may write arguments past those it was given; they read as 0
+// until then and do not reach the caller.
+TEST_F(InterpreterTest, ArgumentsPastTheCountReadAsZero) {
+  SetScripts({
+      {true, "extend", "X = argument5; argument5 = 'five'; Y = argument5 + argument[5]; "
+                       "return argument0 + inner(1)"},
+      {true, "inner", "return argument0 + argument1 + argument[9]"},
+  });
+  ASSERT_TRUE(CompileScripts());
+  EXPECT_EQ(Outcome("Z = extend(1, 2); W = argument5", "X Y Z W"), "X=0 Y='fivefive' Z=2 W=0");
+}
+
 TEST_F(InterpreterTest, BothLogicalOperandsAreAlwaysEvaluated) {
   g_calls = 0;
   EXPECT_EQ(Outcome("X = 0 && itest_echo(1); Y = 1 || itest_echo(1)", "X Y"), "X=0 Y=1");
