@@ -7,6 +7,7 @@
 #include "functions/debug_functions.h"
 #include "functions/external_functions.h"
 #include "functions/file_functions.h"
+#include "functions/input_functions.h"
 #include "functions/instance_commands.h"
 #include "functions/math_functions.h"
 #include "functions/motion_functions.h"
@@ -43,6 +44,7 @@ void RegisterAllFunctions() {
   RegisterMultiplayerFunctions();
   RegisterSoundFunctions();
   RegisterExternalFunctions();
+  RegisterInputFunctions();
 }
 
 void RegisterAllVariables() {
