@@ -43,7 +43,8 @@ void RefreshJoystick(platform::Window* window, int slot) {
   const bool present = window && window->ReadJoystick(slot, now);
   if (!present) {
     if (!state.present) return;
-    // Unplugged: its buttons go up and its axes back to the centre first.
+    // Unplugged: its buttons go up and its stick and hat back to the
+    // centre first.
     for (int32_t b = 1; b <= 32; ++b) {
       if (state.buttons_down & (1u << (b - 1))) {
         DeliverStick(InputEventKind::kJoystickButtonUp, stick, b, 0);
@@ -53,6 +54,9 @@ void RefreshJoystick(platform::Window* window, int slot) {
       if (state.axis[static_cast<size_t>(a)] != RJoystickState::kCentre) {
         DeliverStick(InputEventKind::kJoystickAxis, stick, a, 0);
       }
+    }
+    if (state.pov != RJoystickState::kPovCentred) {
+      DeliverStick(InputEventKind::kJoystickPov, stick, 0, -1);
     }
     state = RJoystickState();
     return;
