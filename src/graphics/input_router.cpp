@@ -108,7 +108,13 @@ void InstallInputHooks() {
   if (platform::Window* w = GetGameWindow().window()) d.num_lock = w->NumLockOn();
   d.place_pointer = [](int32_t x, int32_t y) {
     GameWindow& window = GetGameWindow();
-    if (platform::Window* w = window.window()) w->SetDesktopMouse(window.x() + x, window.y() + y);
+    platform::Window* w = window.window();
+    if (!w) return;
+    int dx = 0, dy = 0;
+    w->DesktopMouse(dx, dy);
+    if (dx != window.x() + x || dy != window.y() + y) {
+      w->SetDesktopMouse(window.x() + x, window.y() + y);
+    }
   };
   d.key_held_now = [](int32_t key) {
     platform::Window* w = GetGameWindow().window();

@@ -339,6 +339,10 @@ struct ScriptRun {
   void BeforeStep() {
     ++steps_begun;
     stamp = steps_begun;
+    // The pointer stays at the scripted point even when the window moves,
+    // so that the window functions see what the mouse phase sees.
+    const RInputDevices& devices = InputDevices();
+    if (scripted && devices.place_pointer) devices.place_pointer(devices.mouse_x, devices.mouse_y);
     PlayUpTo(steps_begun);
     // From now on, what arrives reaches the next step.
     stamp = steps_begun + 1;
