@@ -33,7 +33,7 @@ std::string UsageText() {
          "  --fast          do not wait between steps\n"
          "  --seed N        seed the random generator with N instead of the clock\n"
          "  --input FILE    play the input events of FILE, one a line (\"STEP key press\n"
-         "                  CODE\", \"STEP mouse X Y\", ...: see the README); they\n"
+         "                  CODE\", \"STEP mouse X Y\", ...: docs/input-scripts.md); they\n"
          "                  arrive before step STEP, the first step being 1\n"
          "  --record FILE   write the input of the session to FILE in the form --input\n"
          "                  reads, with the seed, so that --input FILE --seed S replays it\n"
