@@ -22,8 +22,7 @@ namespace {
 
 constexpr const char* kAxisNames[RJoystickState::kAxisCount] = {"x", "y", "z", "r", "u", "v"};
 constexpr const char* kButtonNames[3] = {"left", "right", "middle"};
-constexpr const char* kEventWords =
-    "events are key, text, mouse, button, wheel and joystick";
+constexpr const char* kEventWords = "events are key, text, mouse, button, wheel and joystick";
 
 // ---- Parsing -------------------------------------------------------------------------
 
@@ -50,8 +49,7 @@ bool ParseInteger(std::string_view text, T& out) {
 bool ParseNumber(std::string_view text, double& out) {
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return !text.empty() && ec == std::errc() && p == text.data() + text.size() &&
-         std::isfinite(out);
+  return !text.empty() && ec == std::errc() && p == text.data() + text.size() && std::isfinite(out);
 }
 
 int HexDigit(char c) {

@@ -120,9 +120,7 @@ void DeliverSyntheticKeys() {
   }
 }
 
-const RJoystickState& JoystickById(double id) {
-  return InputDevices().joysticks[id == 2 ? 1 : 0];
-}
+const RJoystickState& JoystickById(double id) { return InputDevices().joysticks[id == 2 ? 1 : 0]; }
 
 void ResetInputDevices() { InputDevices() = RInputDevices(); }
 

@@ -15,13 +15,13 @@
 namespace lx {
 
 enum class InputEventKind {
-  kKeyDown,      // code: virtual key
-  kKeyUp,        // code: virtual key
-  kText,         // text: characters typed, one byte each
-  kMouseMove,    // x, y: point in the window's client area
-  kButtonDown,   // code: 1 left, 2 right, 3 middle
-  kButtonUp,     // code: as above
-  kWheel,        // code: 1 up, -1 down
+  kKeyDown,             // code: virtual key
+  kKeyUp,               // code: virtual key
+  kText,                // text: characters typed, one byte each
+  kMouseMove,           // x, y: point in the window's client area
+  kButtonDown,          // code: 1 left, 2 right, 3 middle
+  kButtonUp,            // code: as above
+  kWheel,               // code: 1 up, -1 down
   kJoystickAxis,        // stick 1 or 2; code: axis 0..5 (x y z r u v); value -1..1
   kJoystickButtonDown,  // stick; code: button 1..32
   kJoystickButtonUp,    // stick; code: button 1..32

@@ -122,15 +122,24 @@ TEST_F(InputTest, KeyAndButtonTests) {
   };
   InputButtonDown(2);
   const Case cases[] = {
-      {"keyboard_check", 0, 0},           {"keyboard_check", 1, 1},
-      {"keyboard_check", 37, 1},          {"keyboard_check", 36.6, 1},
-      {"keyboard_check", 38, 0},          {"keyboard_check", 256, 0},
-      {"keyboard_check", -1, 0},          {"keyboard_check_pressed", 37, 1},
-      {"keyboard_check_released", 1, 0},  {"keyboard_check_released", 0, 1},
-      {"mouse_check_button", -1, 1},      {"mouse_check_button", 2, 1},
-      {"mouse_check_button", 0, 0},       {"mouse_check_button", 1, 0},
-      {"mouse_check_button", 4, 0},       {"mouse_check_button_pressed", 2, 1},
-      {"mouse_check_button_released", -1, 0}, {"mouse_check_button_released", 0, 1},
+      {"keyboard_check", 0, 0},
+      {"keyboard_check", 1, 1},
+      {"keyboard_check", 37, 1},
+      {"keyboard_check", 36.6, 1},
+      {"keyboard_check", 38, 0},
+      {"keyboard_check", 256, 0},
+      {"keyboard_check", -1, 0},
+      {"keyboard_check_pressed", 37, 1},
+      {"keyboard_check_released", 1, 0},
+      {"keyboard_check_released", 0, 1},
+      {"mouse_check_button", -1, 1},
+      {"mouse_check_button", 2, 1},
+      {"mouse_check_button", 0, 0},
+      {"mouse_check_button", 1, 0},
+      {"mouse_check_button", 4, 0},
+      {"mouse_check_button_pressed", 2, 1},
+      {"mouse_check_button_released", -1, 0},
+      {"mouse_check_button_released", 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Real(c.function, {c.arg}), c.expected) << c.function << "(" << c.arg << ")";

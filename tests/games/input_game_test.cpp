@@ -141,7 +141,8 @@ TEST(InputGame, RecordedSessionReplaysIdentically) {
   const std::string seed = text.substr(seed_at + 7, text.find('\n', seed_at) - seed_at - 7);
   // The recording holds the events as the game got them, each before its
   // step.
-  EXPECT_NE(text.find("\n1 key press 37\n1 mouse 110 110\n1 button press left\n"), std::string::npos)
+  EXPECT_NE(text.find("\n1 key press 37\n1 mouse 110 110\n1 button press left\n"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("\n2 text Ab\\bc\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n3 joystick 2 axis y -0.9\n3 joystick 2 pov 90\n"), std::string::npos)
@@ -178,9 +179,9 @@ TEST(InputGame, MouseThroughAViewAgreesWithTheWindowFunctions) {
   game.File("input.txt", "2 mouse 20 10\n3 mouse 640 2\n");
   RunResult r = game.Play(3, {"--input", game.folder() / "project/input.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::vector<std::string> expected = {
-      "1 mouse 100,50 window 0,0", "2 enter", "2 mouse 110,55 window 20,10",
-      "3 mouse 420,51 window 640,2"};
+  const std::vector<std::string> expected = {"1 mouse 100,50 window 0,0", "2 enter",
+                                             "2 mouse 110,55 window 20,10",
+                                             "3 mouse 420,51 window 640,2"};
   EXPECT_EQ(Lines(r.out), expected);
 }
 

@@ -518,8 +518,9 @@ class SdlWindow final : public Window, public GlSurface {
     Push(kind, vk);
     if (generic != 0) {
       const int left = generic == 16 ? 160 : generic == 17 ? 162 : 164;
-      const bool side_held = std::any_of(key_codes_.begin(), key_codes_.end(),
-                                         [&](int code) { return code == left || code == left + 1; });
+      const bool side_held = std::any_of(key_codes_.begin(), key_codes_.end(), [&](int code) {
+        return code == left || code == left + 1;
+      });
       if (down || !side_held) Push(kind, generic);
     }
     if (!down) return;
@@ -600,12 +601,16 @@ class SdlWindow final : public Window, public GlSurface {
     out.axis[2] = static_cast<unsigned>(std::clamp(z, 0, 65535));
     out.axis[3] = AxisOf(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
     out.axis[4] = AxisOf(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
-    static constexpr SDL_GameControllerButton kButtons[] = {
-        SDL_CONTROLLER_BUTTON_A,           SDL_CONTROLLER_BUTTON_B,
-        SDL_CONTROLLER_BUTTON_X,           SDL_CONTROLLER_BUTTON_Y,
-        SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-        SDL_CONTROLLER_BUTTON_BACK,        SDL_CONTROLLER_BUTTON_START,
-        SDL_CONTROLLER_BUTTON_LEFTSTICK,   SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+    static constexpr SDL_GameControllerButton kButtons[] = {SDL_CONTROLLER_BUTTON_A,
+                                                            SDL_CONTROLLER_BUTTON_B,
+                                                            SDL_CONTROLLER_BUTTON_X,
+                                                            SDL_CONTROLLER_BUTTON_Y,
+                                                            SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                            SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                            SDL_CONTROLLER_BUTTON_BACK,
+                                                            SDL_CONTROLLER_BUTTON_START,
+                                                            SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                            SDL_CONTROLLER_BUTTON_RIGHTSTICK};
     for (size_t b = 0; b < std::size(kButtons); ++b) {
       if (SDL_GameControllerGetButton(c, kButtons[b])) out.buttons_down |= 1u << b;
     }
@@ -621,13 +626,16 @@ class SdlWindow final : public Window, public GlSurface {
     out.axes = std::clamp(SDL_JoystickNumAxes(j), 0, 6);
     out.buttons = std::clamp(SDL_JoystickNumButtons(j), 0, 32);
     out.has_pov = SDL_JoystickNumHats(j) > 0;
-    for (int a = 0; a < out.axes; ++a) out.axis[static_cast<size_t>(a)] = AxisOf(SDL_JoystickGetAxis(j, a));
+    for (int a = 0; a < out.axes; ++a) {
+      out.axis[static_cast<size_t>(a)] = AxisOf(SDL_JoystickGetAxis(j, a));
+    }
     for (int b = 0; b < out.buttons; ++b) {
       if (SDL_JoystickGetButton(j, b)) out.buttons_down |= 1u << b;
     }
     if (out.has_pov) {
       const Uint8 hat = SDL_JoystickGetHat(j, 0);
-      out.pov = PovOf(hat & SDL_HAT_UP, hat & SDL_HAT_RIGHT, hat & SDL_HAT_DOWN, hat & SDL_HAT_LEFT);
+      out.pov =
+          PovOf(hat & SDL_HAT_UP, hat & SDL_HAT_RIGHT, hat & SDL_HAT_DOWN, hat & SDL_HAT_LEFT);
     }
   }
 
