@@ -8,6 +8,7 @@
 #include "functions/debug_functions.h"
 #include "functions/external_functions.h"
 #include "functions/file_functions.h"
+#include "functions/input_functions.h"
 #include "functions/instance_commands.h"
 #include "functions/math_functions.h"
 #include "functions/misc_functions.h"
@@ -55,6 +56,7 @@ void RegisterAllFunctions() {
   RegisterSoundFunctions();
   RegisterExternalFunctions();
   RegisterParticleFunctions();
+  RegisterInputFunctions();
 }
 
 void RegisterAllVariables() {

@@ -10,12 +10,13 @@
 #include "graphics/device.h"
 #include "graphics/font_list.h"
 #include "graphics/game_window.h"
+#include "graphics/input_router.h"
 #include "graphics/room_draw.h"
 #include "graphics/texture.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "world/input_state.h"
 #include "world/main_loop.h"
-#include "world/room_change.h"
 #include "world/room_runtime.h"
 #include "world/run_state.h"
 
@@ -65,6 +66,7 @@ void InstallHooks() {
   };
   room.show_window = RevealWindow;
   room.set_cursor = [](bool arrow) { GetGameWindow().SetCursor(arrow ? 0 : -1); };
+  InstallInputHooks();
 }
 
 void RemoveHooks() {
@@ -82,6 +84,7 @@ void RemoveHooks() {
   room.draw_and_present = nullptr;
   room.show_window = nullptr;
   room.set_cursor = nullptr;
+  RemoveInputHooks();
 }
 
 }  // namespace
@@ -185,15 +188,14 @@ void ShutdownGraphics() {
 }
 
 void ProcessWindowEvents() {
-  if (!g_window) return;
   platform::WindowEvent event;
-  while (g_window->PollEvent(event)) {
+  while (g_window && g_window->PollEvent(event)) {
+    if (RouteInputEvent(event)) continue;
     switch (event.kind) {
       case platform::WindowEventKind::kCloseRequested:
-        // Closing the window ends the game as game_end does.
-        if (PendingRoomCode() != kPendingEndGame && PendingRoomCode() != kPendingAbort) {
-          SetPendingRoomCode(kPendingEndGame);
-        }
+        // Closing is Escape: the Escape setting decides whether it ends the
+        // game.
+        InputCloseRequested();
         break;
       case platform::WindowEventKind::kResized:
         GetGameWindow().OnResized();
@@ -207,10 +209,11 @@ void ProcessWindowEvents() {
       case platform::WindowEventKind::kFocusLost:
         g_focused = false;
         break;
-      case platform::WindowEventKind::kNone:
+      default:
         break;
     }
   }
+  FinishInputMessages();
 }
 
 }  // namespace lx

@@ -3,6 +3,7 @@
 // guard); this interface only carries them out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,11 +23,42 @@ struct ScreenMode {
 
 enum class BorderStyle { kNone, kSingle, kSizeable };
 
-// What the window reports between steps. Input events join these later.
-enum class WindowEventKind { kNone, kCloseRequested, kResized, kExposed, kFocusGained, kFocusLost };
+// What the window reports between steps.
+enum class WindowEventKind {
+  kNone,
+  kCloseRequested,
+  kResized,
+  kExposed,
+  kFocusGained,
+  kFocusLost,
+  kKeyDown,     // code: virtual-key code (auto-repeat repeats it)
+  kKeyUp,       // code: virtual-key code
+  kText,        // text: characters typed, one byte each (Latin-1)
+  kMouseMoved,  // x, y: the pointer in the client area
+  kButtonDown,  // code: 1 left, 2 right, 3 middle
+  kButtonUp,    // code: as above
+  kWheel,       // code: 1 up, -1 down
+};
 
 struct WindowEvent {
   WindowEventKind kind = WindowEventKind::kNone;
+  int code = 0;
+  int x = 0, y = 0;
+  std::string text;
+};
+
+// A joystick or game controller as the game reads it.
+struct JoystickReading {
+  std::string name;
+  int axes = 0;
+  int buttons = 0;
+  bool has_pov = false;
+  // 0..65535 with the centre near 32767: x, y, z, rudder, fifth, sixth.
+  std::array<unsigned, 6> axis{32767, 32767, 32767, 32767, 32767, 32767};
+  // Bit b - 1 for button b (1..32).
+  uint32_t buttons_down = 0;
+  // Hundredths of a degree clockwise from forward; -1 centred.
+  int pov = -1;
 };
 
 class Window {
@@ -64,6 +96,21 @@ class Window {
 
   // False when nothing is waiting.
   virtual bool PollEvent(WindowEvent& event) = 0;
+
+  // ---- Input devices ---------------------------------------------------------
+  // Joystick slot 0 or 1 (devices fill the first free slot as they are
+  // plugged in); false when the slot is empty.
+  virtual bool ReadJoystick(int slot, JoystickReading& out) {
+    (void)slot;
+    (void)out;
+    return false;
+  }
+  // Whether the key with this virtual-key code is held at this moment.
+  virtual bool KeyHeld(int key) {
+    (void)key;
+    return false;
+  }
+  virtual bool NumLockOn() { return false; }
   // Blocks until the next vertical blank (at once where there is none).
   virtual void WaitVerticalBlank() = 0;
 

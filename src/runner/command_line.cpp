@@ -32,6 +32,11 @@ std::string UsageText() {
          "  --steps N       end the game after N steps\n"
          "  --fast          do not wait between steps\n"
          "  --seed N        seed the random generator with N instead of the clock\n"
+         "  --input FILE    play the input events of FILE, one a line (\"STEP key press\n"
+         "                  CODE\", \"STEP mouse X Y\", ...: docs/input-scripts.md); they\n"
+         "                  arrive before step STEP, the first step being 1\n"
+         "  --record FILE   write the input of the session to FILE in the form --input\n"
+         "                  reads, with the seed, so that --input FILE --seed S replays it\n"
          "  --exec FILE     run the game code in FILE once, in an empty world, and exit;\n"
          "                  a line \"#define NAME\" in FILE starts a script called NAME\n"
          "  --eval CODE     run the game code CODE once, in an empty world, and exit\n"
@@ -79,6 +84,10 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
         return std::nullopt;
       }
       o.seed = static_cast<uint32_t>(seed);
+    } else if (a == "--input" || a == "--record") {
+      const std::string* v = need_value(i, a);
+      if (!v) return std::nullopt;
+      (a == "--input" ? o.input_file : o.record_file) = *v;
     } else if (a == "--exec") {
       const std::string* v = need_value(i, a);
       if (!v) return std::nullopt;

@@ -15,6 +15,8 @@ struct RunOptions {
   bool fast = false;             // never wait between steps
   int64_t steps = -1;            // end the game after this many steps (-1: never)
   std::optional<uint32_t> seed;  // seed of the random generator (default: the clock)
+  std::string input_file;        // --input: play the input events of this file
+  std::string record_file;       // --record: write the session's input to this file
   std::string exec_file;         // --exec: run this code file once and exit
   std::string eval_code;         // --eval: run this code once and exit
   bool has_eval = false;

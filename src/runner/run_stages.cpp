@@ -9,8 +9,10 @@
 #include "code/scripts.h"
 #include "data/game_data.h"
 #include "data/game_file.h"
+#include "functions/random.h"
 #include "graphics/graphics_start.h"
 #include "platform/platform.h"
+#include "runner/input_script.h"
 #include "runner/temp_folder.h"
 #include "sound/sound_system.h"
 #include "world/instance.h"
@@ -37,6 +39,7 @@ GameRun::GameRun(const RunOptions& options, TempFolder& temp) : options_(options
 
 // A run that failed before its clean-up still lets the devices go.
 GameRun::~GameRun() {
+  StopInputScript();
   ShutdownGraphics();
   ShutDownSound();
 }
@@ -106,6 +109,9 @@ bool GameRun::CompileStage() {
   }
   Progress(90, "Preparing graphics");
   if (!PrepareGraphics()) return false;
+  // The window's input handlers came with the graphics; a script and a
+  // recording join them.
+  AttachInputScript();
   Progress(100, "Ready");
   return true;
 }
@@ -125,6 +131,7 @@ bool GameRun::PrepareGraphics() {
 }
 
 void GameRun::Cleanup() {
+  StopInputScript();
   ShutdownGraphics();
   ShutDownSound();
   if (remove_extracted_files_) {
@@ -136,6 +143,17 @@ void GameRun::Cleanup() {
 }
 
 int GameRun::Play(std::vector<uint8_t> file) {
+  // A bad input script stops the run before anything else.
+  InputScriptOptions input;
+  input.input_file = options_.input_file;
+  input.record_file = options_.record_file;
+  input.seed = options_.seed ? *options_.seed : RandomSeed();
+  std::string input_error;
+  if (!PrepareInputScript(input, input_error)) {
+    ShowRunMessage(input_error);
+    return kExitCannotStart;
+  }
+
   bool loaded = false;
   try {
     loaded = LoadStage(std::move(file));

@@ -32,13 +32,34 @@ struct RInputState {
 
 RInputState& InputState();
 
-// Window events.
+// The typed string keeps this many characters before one is added.
+inline constexpr size_t kTypedLimit = 1024;
+
+// Window events. Key codes go through the key map first; codes that map
+// outside 0..255 are dropped.
 void InputKeyDown(int32_t key);
 void InputKeyUp(int32_t key);
+// A character typed: backspace (8) takes the last character off the typed
+// string, characters below 32 are not added.
+void InputKeyTyped(unsigned char ch);
+// Buttons 1 left, 2 right, 3 middle; others are dropped.
+void InputButtonDown(int32_t button);
+void InputButtonUp(int32_t button);
+void InputWheel(bool up);
+// The window's close button: Escape goes down and becomes the last and
+// current key, so the Escape setting decides whether the game ends.
+void InputCloseRequested();
+
+// The key map (identity at start). Setting an index outside 0..255 does
+// nothing; reading one gives the index back.
+void SetKeyMap(int32_t key, int32_t to);
+int32_t KeyMap(int32_t key);
+void ResetKeyMap();
 
 // The end of every step: pressed and released marks and the wheel.
 void ClearStepInput();
-// Room start, loading a game, the game information: everything.
+// Room start, loading a game, the game information: everything but the key
+// map.
 void ResetInput();
 
 }  // namespace lx

@@ -65,9 +65,10 @@ StepHooks& GetStepHooks() {
 }
 
 void DoStep() {
+  StepHooks& hooks = GetStepHooks();
+  CallHook(hooks.before_step);
   CRunRoom* room = CurrentRoom();
   if (!room) return;
-  StepHooks& hooks = GetStepHooks();
   if (GetGameData().settings.freeze_when_inactive && hooks.window_active &&
       !hooks.window_active()) {
     return;

@@ -19,6 +19,8 @@ struct LoopOptions {
 // The parts of a step (and of the loop) that other areas provide. Unset
 // ones are skipped.
 struct StepHooks {
+  // As each step begins, before anything else (scripted input).
+  std::function<void()> before_step;
   // The function keys of the settings.
   std::function<void()> show_game_information;  // F1
   std::function<void()> toggle_full_screen;     // F4

@@ -7,6 +7,7 @@
 #include "graphics/game_window.h"
 #include "support/fake_window.h"
 #include "support/recording_dialogs.h"
+#include "world/input_state.h"
 #include "world/main_loop.h"
 #include "world/room_change.h"
 
@@ -71,11 +72,14 @@ TEST_F(GraphicsStartTest, UnusualColourDepthAsksToSwitch) {
   EXPECT_EQ(fake->changes[0].width, 0);  // left as it is
 }
 
-TEST_F(GraphicsStartTest, ClosingTheWindowEndsTheGame) {
+TEST_F(GraphicsStartTest, ClosingTheWindowIsEscape) {
   ASSERT_TRUE(PrepareGraphics(settings, {}, true));
   fake->events.push_back({platform::WindowEventKind::kCloseRequested});
   GetStepHooks().process_messages();
-  EXPECT_EQ(PendingRoomCode(), kPendingEndGame);
+  // The Escape setting decides at the next step whether the game ends.
+  EXPECT_EQ(PendingRoomCode(), kNothingPending);
+  EXPECT_EQ(InputState().last_key, 27);
+  EXPECT_TRUE(InputState().key_down[27]);
 }
 
 TEST(WantedMode, FromTheSettingsCodes) {

@@ -2,7 +2,9 @@
 // desktop the test chooses, and hands out queued events.
 #pragma once
 
+#include <array>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ class FakeWindow : public platform::Window {
   int cursor = 0;
   int mouse_x = 0, mouse_y = 0;
   std::deque<platform::WindowEvent> events;
+  // The joystick in each slot, when one is plugged in.
+  std::array<std::optional<platform::JoystickReading>, 2> joysticks;
+  bool num_lock = false;
   platform::Renderer* renderer = nullptr;
 
   platform::ScreenMode DesktopMode() override { return desktop; }
@@ -99,6 +104,12 @@ class FakeWindow : public platform::Window {
     events.pop_front();
     return true;
   }
+  bool ReadJoystick(int slot, platform::JoystickReading& out) override {
+    if (slot < 0 || slot > 1 || !joysticks[static_cast<size_t>(slot)]) return false;
+    out = *joysticks[static_cast<size_t>(slot)];
+    return true;
+  }
+  bool NumLockOn() override { return num_lock; }
   void WaitVerticalBlank() override {}
   uint64_t NativeHandle() override { return 0; }
   platform::Renderer* GetRenderer() override { return renderer; }

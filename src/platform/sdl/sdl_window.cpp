@@ -5,12 +5,16 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gl/gl_renderer.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/text_encoding.h"
 #include "platform/window.h"
 
 namespace lx::platform {
@@ -81,6 +85,9 @@ class SdlWindow final : public Window, public GlSurface {
   explicit SdlWindow(bool headless) : headless_(headless) {}
 
   ~SdlWindow() override {
+    for (Stick& stick : sticks_) CloseStick(stick);
+    if (joysticks_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (!headless_) SDL_StopTextInput();
     renderer_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     for (SDL_Cursor* c : cursors_) {
@@ -119,6 +126,13 @@ class SdlWindow final : public Window, public GlSurface {
     if (!renderer_ && error.empty()) error = "OpenGL could not be set up";
     SDL_DisplayMode m;
     if (!headless_ && SDL_GetDesktopDisplayMode(0, &m) == 0) start_mode_ = ModeOf(m);
+    if (!headless_) {
+      SDL_StartTextInput();
+      // Joysticks are read whether or not the window has the focus. A
+      // headless run has no player, so it opens none.
+      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+      joysticks_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
     return true;
   }
 
@@ -258,8 +272,15 @@ class SdlWindow final : public Window, public GlSurface {
 
   bool PollEvent(WindowEvent& event) override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      event.kind = WindowEventKind::kNone;
+    for (;;) {
+      if (!pending_.empty()) {
+        event = std::move(pending_.front());
+        pending_.pop_front();
+        return true;
+      }
+      if (!SDL_PollEvent(&e)) return false;
+      event = WindowEvent();
+      if (TranslateInput(e)) continue;
       if (e.type == SDL_QUIT) {
         event.kind = WindowEventKind::kCloseRequested;
       } else if (e.type == SDL_WINDOWEVENT) {
@@ -295,8 +316,37 @@ class SdlWindow final : public Window, public GlSurface {
       }
       if (event.kind != WindowEventKind::kNone) return true;
     }
+  }
+
+  bool ReadJoystick(int slot, JoystickReading& out) override {
+    if (slot < 0 || slot >= static_cast<int>(sticks_.size())) return false;
+    Stick& stick = sticks_[static_cast<size_t>(slot)];
+    if (!stick.joystick) return false;
+    out = JoystickReading();
+    if (stick.controller) {
+      ReadController(stick.controller, out);
+    } else {
+      ReadPlainJoystick(stick.joystick, out);
+    }
+    return true;
+  }
+
+  bool KeyHeld(int key) override {
+    if (headless_) return false;
+    SDL_PumpEvents();
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    const bool num_lock = (SDL_GetModState() & KMOD_NUM) != 0;
+    for (int sc = 0; sc < count; ++sc) {
+      if (!state[sc]) continue;
+      const int vk =
+          VirtualKeyOf(sc, SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc)), num_lock);
+      if (vk != 0 && (vk == key || GenericModifierOf(vk) == key)) return true;
+    }
     return false;
   }
+
+  bool NumLockOn() override { return !headless_ && (SDL_GetModState() & KMOD_NUM) != 0; }
 
   void WaitVerticalBlank() override {
     if (headless_) return;
@@ -384,7 +434,229 @@ class SdlWindow final : public Window, public GlSurface {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
+  // ---- Input -------------------------------------------------------------------
+
+  struct Stick {
+    SDL_Joystick* joystick = nullptr;
+    SDL_GameController* controller = nullptr;  // when SDL knows its mapping
+    SDL_JoystickID id = -1;
+  };
+
+  void Push(WindowEventKind kind, int code) {
+    WindowEvent e;
+    e.kind = kind;
+    e.code = code;
+    pending_.push_back(std::move(e));
+  }
+
+  // Turns keyboard, text, mouse and joystick events into pending window
+  // events; false for events of other kinds.
+  bool TranslateInput(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        TranslateKey(e.key, e.type == SDL_KEYDOWN);
+        return true;
+      case SDL_TEXTINPUT: {
+        WindowEvent t;
+        t.kind = WindowEventKind::kText;
+        t.text = Utf8ToLatin1(e.text.text);
+        if (!t.text.empty()) pending_.push_back(std::move(t));
+        return true;
+      }
+      case SDL_MOUSEMOTION: {
+        WindowEvent m;
+        m.kind = WindowEventKind::kMouseMoved;
+        m.x = e.motion.x;
+        m.y = e.motion.y;
+        pending_.push_back(std::move(m));
+        return true;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int button = 0;
+        if (e.button.button == SDL_BUTTON_LEFT) button = 1;
+        if (e.button.button == SDL_BUTTON_RIGHT) button = 2;
+        if (e.button.button == SDL_BUTTON_MIDDLE) button = 3;
+        if (button == 0) return true;
+        WindowEvent m;
+        m.kind = WindowEventKind::kMouseMoved;
+        m.x = e.button.x;
+        m.y = e.button.y;
+        pending_.push_back(std::move(m));
+        Push(e.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::kButtonDown
+                                           : WindowEventKind::kButtonUp,
+             button);
+        return true;
+      }
+      case SDL_MOUSEWHEEL: {
+        int y = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        if (y != 0) Push(WindowEventKind::kWheel, y > 0 ? 1 : -1);
+        return true;
+      }
+      case SDL_JOYDEVICEADDED:
+      case SDL_JOYDEVICEREMOVED:
+        if (e.type == SDL_JOYDEVICEREMOVED) {
+          for (Stick& stick : sticks_) {
+            if (stick.joystick && stick.id == e.jdevice.which) CloseStick(stick);
+          }
+        }
+        FillSticks();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void TranslateKey(const SDL_KeyboardEvent& k, bool down) {
+    const int sc = k.keysym.scancode;
+    if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+    int vk = 0;
+    if (down) {
+      vk = VirtualKeyOf(sc, k.keysym.sym, (k.keysym.mod & KMOD_NUM) != 0);
+      // The key goes up with the code it went down with, whatever Num Lock
+      // does meanwhile.
+      if (vk != 0) key_codes_[static_cast<size_t>(sc)] = vk;
+    } else {
+      vk = key_codes_[static_cast<size_t>(sc)];
+      key_codes_[static_cast<size_t>(sc)] = 0;
+    }
+    if (vk == 0) return;
+    const WindowEventKind kind = down ? WindowEventKind::kKeyDown : WindowEventKind::kKeyUp;
+    // A modifier is its side's code and the common code; the common code
+    // comes last, so that it is the last key, and goes up with both sides.
+    const int generic = GenericModifierOf(vk);
+    Push(kind, vk);
+    if (generic != 0) {
+      const int left = generic == 16 ? 160 : generic == 17 ? 162 : 164;
+      const bool side_held = std::any_of(key_codes_.begin(), key_codes_.end(), [&](int code) {
+        return code == left || code == left + 1;
+      });
+      if (down || !side_held) Push(kind, generic);
+    }
+    if (!down) return;
+    // What the key types besides text: control characters.
+    int ch = ControlCharacterOf(vk);
+    const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0, alt = (k.keysym.mod & KMOD_ALT) != 0;
+    if (ch == 0 && ctrl && !alt && vk >= 'A' && vk <= 'Z') ch = vk - 'A' + 1;
+    if (ch != 0) {
+      WindowEvent t;
+      t.kind = WindowEventKind::kText;
+      t.text.assign(1, static_cast<char>(ch));
+      pending_.push_back(std::move(t));
+    }
+  }
+
+  static void CloseStick(Stick& stick) {
+    if (stick.controller) {
+      SDL_GameControllerClose(stick.controller);
+    } else if (stick.joystick) {
+      SDL_JoystickClose(stick.joystick);
+    }
+    stick = Stick();
+  }
+
+  // Opens devices that are plugged in and not open yet into free slots.
+  void FillSticks() {
+    if (!joysticks_) return;
+    const int n = SDL_NumJoysticks();
+    for (int i = 0; i < n; ++i) {
+      const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+      if (id < 0) continue;
+      bool open = false;
+      Stick* free_slot = nullptr;
+      for (Stick& stick : sticks_) {
+        if (stick.joystick && stick.id == id) open = true;
+        if (!stick.joystick && !free_slot) free_slot = &stick;
+      }
+      if (open || !free_slot) continue;
+      Stick stick;
+      if (SDL_IsGameController(i)) {
+        stick.controller = SDL_GameControllerOpen(i);
+        if (stick.controller) stick.joystick = SDL_GameControllerGetJoystick(stick.controller);
+      }
+      if (!stick.joystick) stick.joystick = SDL_JoystickOpen(i);
+      if (!stick.joystick) continue;
+      stick.id = SDL_JoystickInstanceID(stick.joystick);
+      *free_slot = stick;
+    }
+  }
+
+  // SDL's axes run from -32768 to 32767.
+  static unsigned AxisOf(Sint16 value) { return static_cast<unsigned>(value + 32768); }
+
+  static int PovOf(bool up, bool right, bool down, bool left) {
+    const int x = (right ? 1 : 0) - (left ? 1 : 0), y = (up ? 1 : 0) - (down ? 1 : 0);
+    if (x == 0 && y == 0) return -1;
+    static constexpr int kPov[3][3] = {// [y + 1][x + 1]
+                                       {22500, 18000, 13500},
+                                       {27000, -1, 9000},
+                                       {31500, 0, 4500}};
+    return kPov[y + 1][x + 1];
+  }
+
+  // A controller laid out as the usual pad: x and y the left stick, z both
+  // triggers (the left one up, the right one down), rudder and fifth the
+  // right stick's y and x; A, B, X, Y, shoulders, back, start and the stick
+  // buttons are buttons 1 to 10; the pad's cross is the point of view.
+  static void ReadController(SDL_GameController* c, JoystickReading& out) {
+    const char* name = SDL_GameControllerName(c);
+    out.name = name ? name : "";
+    out.axes = 5;
+    out.buttons = 10;
+    out.has_pov = true;
+    out.axis[0] = AxisOf(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+    out.axis[1] = AxisOf(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+    const int z = 32768 + SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) -
+                  SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    out.axis[2] = static_cast<unsigned>(std::clamp(z, 0, 65535));
+    out.axis[3] = AxisOf(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
+    out.axis[4] = AxisOf(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
+    static constexpr SDL_GameControllerButton kButtons[] = {SDL_CONTROLLER_BUTTON_A,
+                                                            SDL_CONTROLLER_BUTTON_B,
+                                                            SDL_CONTROLLER_BUTTON_X,
+                                                            SDL_CONTROLLER_BUTTON_Y,
+                                                            SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                            SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                            SDL_CONTROLLER_BUTTON_BACK,
+                                                            SDL_CONTROLLER_BUTTON_START,
+                                                            SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                            SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+    for (size_t b = 0; b < std::size(kButtons); ++b) {
+      if (SDL_GameControllerGetButton(c, kButtons[b])) out.buttons_down |= 1u << b;
+    }
+    out.pov = PovOf(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP),
+                    SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+                    SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN),
+                    SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
+  }
+
+  static void ReadPlainJoystick(SDL_Joystick* j, JoystickReading& out) {
+    const char* name = SDL_JoystickName(j);
+    out.name = name ? name : "";
+    out.axes = std::clamp(SDL_JoystickNumAxes(j), 0, 6);
+    out.buttons = std::clamp(SDL_JoystickNumButtons(j), 0, 32);
+    out.has_pov = SDL_JoystickNumHats(j) > 0;
+    for (int a = 0; a < out.axes; ++a) {
+      out.axis[static_cast<size_t>(a)] = AxisOf(SDL_JoystickGetAxis(j, a));
+    }
+    for (int b = 0; b < out.buttons; ++b) {
+      if (SDL_JoystickGetButton(j, b)) out.buttons_down |= 1u << b;
+    }
+    if (out.has_pov) {
+      const Uint8 hat = SDL_JoystickGetHat(j, 0);
+      out.pov =
+          PovOf(hat & SDL_HAT_UP, hat & SDL_HAT_RIGHT, hat & SDL_HAT_DOWN, hat & SDL_HAT_LEFT);
+    }
+  }
+
   const bool headless_;
+  std::deque<WindowEvent> pending_;
+  // The code each held key went down with, by scancode.
+  std::array<int, SDL_NUM_SCANCODES> key_codes_{};
+  bool joysticks_ = false;
+  std::array<Stick, 2> sticks_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
