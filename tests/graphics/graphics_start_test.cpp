@@ -74,7 +74,9 @@ TEST_F(GraphicsStartTest, UnusualColourDepthAsksToSwitch) {
 
 TEST_F(GraphicsStartTest, ClosingTheWindowIsEscape) {
   ASSERT_TRUE(PrepareGraphics(settings, {}, true));
-  fake->events.push_back({platform::WindowEventKind::kCloseRequested});
+  platform::WindowEvent close;
+  close.kind = platform::WindowEventKind::kCloseRequested;
+  fake->events.push_back(close);
   GetStepHooks().process_messages();
   // The Escape setting decides at the next step whether the game ends.
   EXPECT_EQ(PendingRoomCode(), kNothingPending);
