@@ -58,6 +58,8 @@ std::vector<uint8_t> Finish(lx::GameData& game, int width, int height,
                             const std::vector<int>& objects, int count) {
   auto room = std::make_unique<lx::CRoom>();
   room->width = width;
+  // The world is timed, not the drawing (bench/draw times that).
+  room->creation_code = "set_automatic_draw(false);";
   room->height = height;
   int id = 100001;
   std::mt19937 rng(5);

@@ -56,6 +56,8 @@ std::vector<uint8_t> MakeGame(int count) {
   game.objects.Add("obj", std::move(object));
 
   auto room = std::make_unique<lx::CRoom>();
+  // The world is timed, not the drawing (bench/draw times that).
+  room->creation_code = "set_automatic_draw(false);";
   for (int i = 0; i < count; ++i) {
     lx::RRoomInstance inst;
     inst.x = 16 + (i * 37) % 600;
