@@ -2,12 +2,7 @@
 // on the software rasteriser): pixels read back are the card's.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
-#include "graphics/device.h"
-#include "graphics/texture.h"
-#include "platform/window.h"
+#include "graphics/drawing_fixture.h"
 
 namespace lx {
 namespace {
@@ -15,25 +10,11 @@ namespace {
 using platform::PrimitiveKind;
 using platform::RVertex;
 
-class DeviceDrawTest : public ::testing::Test {
+class DeviceDrawTest : public testing::DrawingTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    window_ = platform::OpenWindow({true}, error).release();
-    ASSERT_NE(window_, nullptr) << error;
-    ASSERT_NE(window_->GetRenderer(), nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    ResetDeviceState();
-    delete window_;
-    window_ = nullptr;
-  }
-  void SetUp() override {
-    ResetDeviceState();
-    ASSERT_TRUE(CreateDevice(window_, 64, 48, false));
-    ASSERT_TRUE(HasDevice());
-    r = DeviceRenderer();
-    r->Clear(0xFF000000, true, true);
+  DeviceDrawTest() {
+    area_width = 64;
+    area_height = 48;
   }
 
   void Quad(float x1, float y1, float x2, float y2, uint32_t colour, float u2 = 1,
@@ -44,12 +25,7 @@ class DeviceDrawTest : public ::testing::Test {
                           {x1, y2, 0, 0, 0, 0, colour, 0, v2}};
     r->Draw(PrimitiveKind::kTriangleFan, v, 4);
   }
-
-  static platform::Window* window_;
-  platform::Renderer* r = nullptr;
 };
-
-platform::Window* DeviceDrawTest::window_ = nullptr;
 
 TEST_F(DeviceDrawTest, ClearedPixelsReadBackAsGameColours) {
   r->Clear(0xFF112233, true, false);

@@ -29,7 +29,7 @@ class DrawingTest : public ::testing::Test {
   void SetUp() override {
     ResetDeviceState();
     ResetDrawState();
-    ASSERT_TRUE(CreateDevice(window_, 128, 96, false));
+    ASSERT_TRUE(CreateDevice(window_, area_width, area_height, false));
     r = DeviceRenderer();
     r->Clear(0xFF000000, true, true);
   }
@@ -49,6 +49,9 @@ class DrawingTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // The device area a test draws on.
+  int area_width = 128;
+  int area_height = 96;
   static platform::Window* window_;
   platform::Renderer* r = nullptr;
 };
